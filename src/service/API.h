@@ -1,0 +1,44 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "service/APIError.h"
+#include "service/Url.h"
+
+// The outcome of a call: the reply object, an APIError, or (only when the body could not be
+// encoded) the encoder's complaint, which callers treat as a failure of another kind.
+struct EncodeError {
+  std::string what;
+};
+using APIResult = std::variant<nlohmann::json, APIError, EncodeError>;
+
+// The one path by which the client calls the service.
+namespace API {
+
+Url base();               // the `server` preference when it parses as a URL, else the built-in origin
+std::string origin();     // scheme://host[:port] of base()
+std::string version();    // "0" when the build has none
+std::string build();      // "—" when the build has none
+std::string userAgent();  // "Quorix-Mac/" + version + " (" + platform + " major.minor)"
+
+// The host of the built-in origin, named by the offline message.
+std::string builtInHost();
+std::string offlineMessage();
+
+// Runs the call off the main thread and hands the result to `done` on the main loop.
+// `done` must hold its owner weakly when it may outlive it.
+void request(const std::string& path, const std::string& method,
+             std::optional<nlohmann::json> body, std::optional<std::string> token,
+             std::function<void(APIResult)> done);
+
+// The same call on the calling thread; blocks for up to two attempts of 10 s each.
+APIResult requestSync(const std::string& path, const std::string& method,
+                      const std::optional<nlohmann::json>& body,
+                      const std::optional<std::string>& token);
+
+}  // namespace API

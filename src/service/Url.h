@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// A URL split into the parts the client needs. Parsing is lenient in the way the platform's
+// URL type is: a text without a scheme is a relative reference (no host).
+struct Url {
+  std::string scheme;  // lower case; empty for a relative reference
+  std::string host;    // lower case; empty when none
+  std::optional<int> port;
+  std::string path;   // with its leading "/", or empty
+  std::string query;  // without "?", may be empty
+  std::string text;   // the text as given
+
+  // Nothing for an empty text, or one holding spaces, controls or a malformed authority.
+  static std::optional<Url> parse(const std::string& text);
+
+  // scheme (or "https") + "://" + host + (":" + port when one is named).
+  std::string origin() const;
+  // This URL with `path` appended as a path component: exactly one "/" between them.
+  std::string appending(const std::string& path) const;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read(const std::filesystem::path& path);
+
+// Writes a temporary file beside `path` and renames it into place, so a reader or a crash
+// sees either the old contents or the new, never a torn file. False on any failure.
+bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode);
+
+// mkdir -p with the given mode for every folder it creates. False on failure.
+bool makeDirs(const std::filesystem::path& path, unsigned mode);
+
+// The XDG base folders: the variable when it holds an absolute path, else the default under
+// the home folder.
+std::filesystem::path configHome();
+std::filesystem::path dataHome();
+std::filesystem::path homeDir();
+
+// Makes a text safe as part of one file name: "%" and "/" are percent-encoded, so the result
+// never contains a separator and different texts never give the same name.
+std::string namePart(std::string_view text);
+
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace files

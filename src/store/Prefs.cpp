@@ -1,0 +1,166 @@
+#include "store/Prefs.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "BuildConfig.h"
+#include "store/Files.h"
+
+using nlohmann::json;
+
+PrefsDomain::PrefsDomain(std::filesystem::path file) : file_(std::move(file)) {}
+
+PrefsDomain::Stamp PrefsDomain::stat() const {
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) return {};
+  return {true,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+          static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino),
+          static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+void PrefsDomain::refresh() {
+  Stamp now = stat();
+  if (loaded_ && now == stamp_) return;
+  loaded_ = true;
+  stamp_ = now;
+  values_ = json::object();
+  if (!now.exists) return;
+  auto text = files::read(file_);
+  if (!text) return;
+  json parsed = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_object()) values_ = std::move(parsed);
+}
+
+std::optional<json> PrefsDomain::object(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  refresh();
+  auto it = values_.find(key);
+  if (it == values_.end() || it->is_null()) return std::nullopt;
+  return *it;
+}
+
+std::string PrefsDomain::string(const std::string& key) {
+  auto v = object(key);
+  if (!v) return {};
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number_integer()) return std::to_string(v->get<long long>());
+  if (v->is_number_float()) return v->dump();
+  return {};
+}
+
+namespace {
+std::optional<double> parseNumber(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+}  // namespace
+
+long long PrefsDomain::integer(const std::string& key) {
+  auto v = object(key);
+  if (!v) return 0;
+  if (v->is_number_integer()) return v->get<long long>();
+  if (v->is_number_unsigned()) return static_cast<long long>(v->get<unsigned long long>());
+  if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+  std::optional<double> d;
+  if (v->is_number_float()) d = v->get<double>();
+  if (v->is_string()) d = parseNumber(v->get<std::string>());
+  if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18) return 0;
+  return static_cast<long long>(*d);
+}
+
+double PrefsDomain::real(const std::string& key) {
+  auto v = object(key);
+  if (!v) return 0;
+  if (v->is_number()) return v->get<double>();
+  if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+  if (v->is_string()) return parseNumber(v->get<std::string>()).value_or(0);
+  return 0;
+}
+
+bool PrefsDomain::boolean(const std::string& key) {
+  auto v = object(key);
+  if (!v) return false;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number()) return v->get<double>() != 0;
+  if (v->is_string()) {
+    auto s = v->get<std::string>();
+    if (s == "YES" || s == "yes" || s == "true" || s == "TRUE") return true;
+    return parseNumber(s).value_or(0) != 0;
+  }
+  return false;
+}
+
+void PrefsDomain::set(const std::string& key, const std::string& value) { write(key, json(value)); }
+void PrefsDomain::set(const std::string& key, long long value) { write(key, json(value)); }
+void PrefsDomain::set(const std::string& key, double value) {
+  if (!std::isfinite(value)) return;  // JSON has no such number
+  write(key, json(value));
+}
+void PrefsDomain::set(const std::string& key, bool value) { write(key, json(value)); }
+void PrefsDomain::remove(const std::string& key) { write(key, std::nullopt); }
+
+void PrefsDomain::write(const std::string& key, std::optional<json> value) {
+  std::lock_guard lock(mutex_);
+  refresh();
+  // A file that exists but is not a JSON object is kept aside rather than overwritten.
+  if (stamp_.exists) {
+    auto text = files::read(file_);
+    if (!text) return;  // cannot be read, so it cannot be kept: leave it alone
+    if (!json::parse(*text, nullptr, false).is_object()) {
+      std::filesystem::path aside = file_;
+      aside += ".broken";
+      if (!files::writeAtomic(aside, *text, 0600)) return;
+    }
+  }
+  json next = values_;
+  if (value)
+    next[key] = std::move(*value);
+  else
+    next.erase(key);
+  if (!files::makeDirs(file_.parent_path(), 0700)) return;
+  std::string text;
+  try {
+    text = next.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  } catch (...) {
+    return;
+  }
+  if (files::writeAtomic(file_, text, 0600)) {
+    values_ = std::move(next);
+    stamp_ = stat();
+  }
+}
+
+namespace Prefs {
+
+std::optional<std::string> profileFrom(const char* value) {
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::string domainName(const std::optional<std::string>& profile) {
+  std::string name = buildconfig::kBundleId;
+  if (profile) name += "." + *profile;
+  return name;
+}
+
+std::filesystem::path domainFile(const std::optional<std::string>& profile) {
+  return files::configHome() / "quorix" / (files::namePart(domainName(profile)) + ".json");
+}
+
+const std::optional<std::string>& profile() {
+  static const std::optional<std::string> value = profileFrom(std::getenv("QUORIX_PROFILE"));
+  return value;
+}
+
+PrefsDomain& d() {
+  static PrefsDomain domain(domainFile(profile()));
+  return domain;
+}
+
+}  // namespace Prefs
