@@ -1,1 +1,27 @@
-int main() { return 0; }
+#include <gtkmm/application.h>
+
+#include "BuildConfig.h"
+#include "app/AppDelegate.h"
+#include "app/rules/ShellRules.h"
+#include "store/Prefs.h"
+
+int main(int /*argc*/, char** argv) {
+  // One running instance per application id and profile; a second launch presents its window.
+  auto app = Gtk::Application::create(shell::applicationId(buildconfig::kBundleId, Prefs::profile()),
+                                      Gio::Application::Flags::DEFAULT_FLAGS);
+  std::shared_ptr<AppDelegate> delegate;
+  app->signal_startup().connect([&] {
+    delegate = AppDelegate::create(app);
+    delegate->launch();
+  });
+  app->signal_activate().connect([&] {
+    if (delegate) delegate->reopen();
+  });
+  app->signal_shutdown().connect([&] {
+    if (delegate) delegate->saveWindowState();
+  });
+  // No command line is read: arguments are not handed to GTK.
+  int rc = app->run(1, argv);
+  delegate.reset();
+  return rc;
+}

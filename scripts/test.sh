@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the headless unit tests, then the
+# GUI tests under Xvfb with a D-Bus session.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+dir=${QUORIX_BUILD_DIR:-build}
+jobs=$(nproc)
+
+cd "$dir"
+ctest -L unit --output-on-failure --parallel "$jobs"
+if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
+  # One display and one session bus for the GUI kind; each test is its own process.
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+    ctest -L gui --output-on-failure --parallel "$jobs"
+fi

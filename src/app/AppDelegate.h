@@ -1,0 +1,72 @@
+#pragma once
+#include <gtkmm/application.h>
+#include <gtkmm/applicationwindow.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cabinet/CabinetDelegate.h"
+
+class CabinetView;
+class ScreenFrame;
+
+// The client's controlling object: owns the main window and decides what it shows — sign-in,
+// PIN or cabinet, with overlays over the cabinet for locking. Lives for the whole process.
+class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<AppDelegate> {
+ public:
+  // `app` may be null (tests build the shell without registering an application).
+  static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app);
+  ~AppDelegate() override;
+
+  // The launch sequence: window, launch decision, window to the front.
+  void launch();
+  // A second launch or an activation: brings the window back.
+  void reopen();
+  void saveWindowState();
+
+  void setContent(std::unique_ptr<Gtk::Widget> screen);
+  void showLogin(const std::string& note);
+  void showPin(bool unlock);
+  void startCabinet();
+  void stopCabinet();
+  void lock();
+  void logout(const std::string& note);
+
+  // CabinetDelegate
+  void cabinetBadge(long long count) override;
+  void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
+                     const IncomingMessage& message) override;
+  void cabinetActionResult(const std::string& req, bool ok, const std::string& message) override;
+  void cabinetRail(double width) override;
+  void cabinetSignedOut(const std::string& note) override;
+
+  // What is on screen, for the self-test report and tests.
+  enum class Screen { none, login, pinCreate, pinUnlock, cabinet };
+  Screen screen() const { return screen_; }
+  Gtk::ApplicationWindow& window() { return *window_; }
+  ScreenFrame* frame() { return frame_.get(); }
+  CabinetView* cabinet() { return cabinet_; }
+  Gtk::Widget* lockView() { return lockView_.get(); }
+  const std::optional<std::string>& badge() const { return badge_; }
+  const std::vector<std::string>& notified() const { return notified_; }
+
+ private:
+  explicit AppDelegate(Glib::RefPtr<Gtk::Application> app);
+  void makeWindow();
+  void forgottenPin();
+  void removeLockView();
+  // Widgets are dropped on the next turn of the loop: the one whose signal led here may still
+  // be running its handler.
+  void retire(std::unique_ptr<Gtk::Widget> widget);
+
+  Glib::RefPtr<Gtk::Application> app_;
+  std::unique_ptr<Gtk::ApplicationWindow> window_;
+  std::unique_ptr<ScreenFrame> frame_;
+  CabinetView* cabinet_ = nullptr;  // owned by frame_ while present
+  std::unique_ptr<Gtk::Widget> lockView_;
+  std::optional<std::string> badge_;
+  std::vector<std::string> notified_;
+  Screen screen_ = Screen::none;
+};

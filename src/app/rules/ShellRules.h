@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// Decisions of the shell that need no window: what the launcher badge says, how wide the
+// footer's rail is, which screen a launch starts on.
+namespace shell {
+
+// The notes the sign-in screen shows under its title.
+inline constexpr const char* kNoteForgotPin = "Войдите по почте и задайте новый ПИН-код";
+inline constexpr const char* kNoteElsewhere =
+    "Вы вошли в Quorix на другом устройстве, поэтому здесь вход закрыт. Один вход работает "
+    "только на одном устройстве.";
+inline constexpr const char* kNoteSessionOver = "Сессия закончилась — войдите снова";
+
+// Nothing below 1, the count up to 99, "99+" from 100.
+std::optional<std::string> badgeLabel(long long count);
+// Negative widths become 0.
+double railWidth(double width);
+// "Quorix 1.4.2 · сборка 57"
+std::string versionLabel(const std::string& version, const std::string& build);
+
+enum class LaunchScreen { pinUnlock, login };
+// With a readable UTF-8 token and a readable PIN file: the PIN unlock. Otherwise both files are
+// deleted, the failure counter is reset and the sign-in follows.
+LaunchScreen decideLaunch();
+
+// Clears the sign-in: both files and the failure counter.
+void wipeSignIn();
+
+// The application id: the bundle id, plus an encoded profile so that each profile is its own
+// single instance. Always a valid D-Bus-style id.
+std::string applicationId(const std::string& bundleId, const std::optional<std::string>& profile);
+
+}  // namespace shell

@@ -1,0 +1,6 @@
+#pragma once
+
+// The client's one stylesheet, installed for the default display.
+namespace ui {
+void installStyle();
+}

@@ -1,0 +1,305 @@
+// The shell on real widgets: launch decision, screen flow, footer, sign-out.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/ScreenFrame.h"
+#include "app/rules/ShellRules.h"
+#include "cabinet/CabinetView.h"
+#include "service/API.h"
+#include "signin/LoginPlaceholder.h"
+#include "signin/PinPlaceholder.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+#include "support/Pump.h"
+
+namespace {
+
+using Screen = AppDelegate::Screen;
+const std::string kRecord(48, '\x07');
+
+// A loopback service that records what reaches it.
+class RecordingService {
+ public:
+  struct Seen {
+    std::string method, path, cookie, contentType, body;
+  };
+  RecordingService() {
+    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      seen_.push_back({req.method, req.path, req.get_header_value("Cookie"),
+                       req.get_header_value("Content-Type"), req.body});
+      res.set_content("{}", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~RecordingService() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<Seen> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Seen> seen_;
+};
+
+// A loopback port with nothing listening.
+std::string closedServiceUrl() {
+  httplib::Server probe;
+  int port = probe.bind_to_any_port("127.0.0.1");
+  return "http://127.0.0.1:" + std::to_string(port);  // closed when probe goes
+}
+
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Store::remove("token");
+    Store::remove("pin");
+    Prefs::d().remove("pinFailures");
+    Prefs::d().remove("server");
+  }
+  void TearDown() override {
+    shell_.reset();
+    pumpPending();
+  }
+  AppDelegate& launch() {
+    shell_ = AppDelegate::create(nullptr);
+    shell_->launch();
+    return *shell_;
+  }
+  template <class T>
+  T* screenAs() {
+    return shell_->frame() ? dynamic_cast<T*>(&shell_->frame()->screen()) : nullptr;
+  }
+  std::shared_ptr<AppDelegate> shell_;
+};
+
+TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> token, pin;
+    Screen screen;
+  };
+  for (const Case& c : std::vector<Case>{{"both", "t", kRecord, Screen::pinUnlock},
+                                         {"empty token", "", kRecord, Screen::pinUnlock},
+                                         {"token only", "t", std::nullopt, Screen::login},
+                                         {"pin only", std::nullopt, kRecord, Screen::login},
+                                         {"non-UTF-8 token", "\xc3\x28", kRecord, Screen::login}}) {
+    SetUp();
+    if (c.token) Store::save("token", *c.token);
+    if (c.pin) Store::save("pin", *c.pin);
+    Prefs::d().set("pinFailures", 2);
+    auto& shell = launch();
+    EXPECT_EQ(shell.screen(), c.screen) << c.name;
+    if (c.screen == Screen::pinUnlock) {
+      auto* pin = screenAs<PinPlaceholder>();
+      ASSERT_NE(pin, nullptr) << c.name;
+      EXPECT_TRUE(pin->unlock());
+    } else {
+      auto* login = screenAs<LoginPlaceholder>();
+      ASSERT_NE(login, nullptr) << c.name;
+      EXPECT_EQ(login->note(), "");
+      EXPECT_FALSE(Store::read("token")) << c.name;
+      EXPECT_FALSE(Store::read("pin")) << c.name;
+      EXPECT_EQ(Prefs::d().integer("pinFailures"), 0) << c.name;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ShellTest, WindowAndFooter) {
+  auto& shell = launch();
+  auto& window = shell.window();
+  EXPECT_EQ(std::string(window.get_title()), "Quorix");
+  int w = 0, h = 0;
+  window.get_size_request(w, h);
+  EXPECT_EQ(w, 900);
+  EXPECT_EQ(h, 600);
+  window.get_default_size(w, h);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 820);
+  EXPECT_EQ(std::string(shell.frame()->versionLabel().get_text()),
+            "Quorix " + API::version() + " · сборка " + API::build());
+  // Closing hides the window and keeps everything running.
+  EXPECT_TRUE(window.get_visible());
+  window.close();
+  pumpPending();
+  EXPECT_FALSE(window.get_visible());
+  EXPECT_EQ(shell.screen(), Screen::login);
+  shell.reopen();
+  EXPECT_TRUE(window.get_visible());
+}
+
+TEST_F(ShellTest, SignInThenNewPinStartsTheCabinet) {
+  auto& shell = launch();
+  screenAs<LoginPlaceholder>()->complete("tok-1", "op@example.com");
+  EXPECT_EQ(Store::readToken(), "tok-1");
+  EXPECT_EQ(Prefs::d().string("email"), "op@example.com");
+  EXPECT_EQ(shell.screen(), Screen::pinCreate);
+  EXPECT_FALSE(screenAs<PinPlaceholder>()->unlock());
+  Store::save("pin", kRecord);
+  screenAs<PinPlaceholder>()->done();
+  EXPECT_EQ(shell.screen(), Screen::cabinet);
+  ASSERT_NE(shell.cabinet(), nullptr);
+  EXPECT_EQ(shell.cabinet()->delegate, &shell);
+}
+
+TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
+  Store::save("token", "");
+  Store::save("pin", kRecord);
+  Prefs::d().set("zoom", 1.3);
+  auto& shell = launch();
+  shell.startCabinet();
+  ASSERT_EQ(shell.screen(), Screen::cabinet);
+  EXPECT_DOUBLE_EQ(shell.cabinet()->zoom(), 1.3);
+  Prefs::d().remove("zoom");
+
+  Store::remove("token");
+  shell.startCabinet();
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(shell.cabinet(), nullptr);
+  EXPECT_TRUE(Store::read("pin"));  // nothing is deleted on this path
+}
+
+TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
+  Store::save("token", "t");
+  Store::save("pin", kRecord);
+  auto& shell = launch();
+  shell.startCabinet();
+  struct Badge {
+    long long count;
+    std::optional<std::string> label;
+  };
+  for (const Badge& b : std::vector<Badge>{{-1, std::nullopt}, {0, std::nullopt}, {1, "1"}, {7, "7"},
+                                           {99, "99"}, {100, "99+"}, {150, "99+"}}) {
+    shell.cabinetBadge(b.count);
+    EXPECT_EQ(shell.badge(), b.label) << b.count;
+  }
+  for (auto [width, expected] : std::vector<std::pair<double, int>>{{-5, 0}, {0, 0}, {264, 264}}) {
+    shell.cabinetRail(width);
+    EXPECT_EQ(shell.frame()->railWidth(), expected) << width;
+  }
+  shell.cabinetBadge(3);
+  shell.lock();  // a new overlay keeps the frame and the badge
+  EXPECT_EQ(shell.frame()->railWidth(), 264);
+  EXPECT_EQ(shell.badge(), "3");
+  shell.startCabinet();  // a new frame starts with no rail
+  EXPECT_EQ(shell.frame()->railWidth(), 0);
+  shell.stopCabinet();
+  EXPECT_EQ(shell.badge(), std::nullopt);
+}
+
+TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
+  Store::save("token", "t");
+  Store::save("pin", kRecord);
+  auto& shell = launch();
+  shell.lock();  // no cabinet yet
+  EXPECT_EQ(shell.lockView(), nullptr);
+  shell.startCabinet();
+  shell.lock();
+  Gtk::Widget* overlay = shell.lockView();
+  ASSERT_NE(overlay, nullptr);
+  shell.lock();
+  EXPECT_EQ(shell.lockView(), overlay);
+  EXPECT_EQ(overlay->get_parent(), &shell.frame()->area());
+  EXPECT_EQ(shell.screen(), Screen::cabinet);
+  dynamic_cast<PinPlaceholder*>(overlay)->done();
+  EXPECT_EQ(shell.lockView(), nullptr);
+  EXPECT_EQ(shell.screen(), Screen::cabinet);
+  pumpPending();
+}
+
+TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
+  RecordingService service;
+  Prefs::d().set("server", service.url());
+  Store::save("token", "secret-token");
+  Store::save("pin", kRecord);
+  auto& shell = launch();
+  shell.startCabinet();
+  shell.lock();
+  dynamic_cast<PinPlaceholder*>(shell.lockView())->forgot();
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), shell::kNoteForgotPin);
+  EXPECT_EQ(shell.lockView(), nullptr);
+  EXPECT_FALSE(Store::read("token"));
+  EXPECT_TRUE(pumpUntil([&] { return !service.seen().empty(); }));
+}
+
+TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
+  Prefs::d().set("server", closedServiceUrl());
+  Store::save("token", "t");
+  Store::save("pin", kRecord);
+  Prefs::d().set("pinFailures", 3);
+  auto& shell = launch();
+  shell.startCabinet();
+  shell.logout("");
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), "");
+  EXPECT_FALSE(Store::read("token"));
+  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(shell.cabinet(), nullptr);
+}
+
+TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
+  RecordingService service;
+  Prefs::d().set("server", service.url());
+  Store::save("token", "tok.ABC-9");
+  Store::save("pin", kRecord);
+  auto& shell = launch();
+  shell.startCabinet();
+  shell.logout("");
+  EXPECT_EQ(shell.screen(), Screen::login);  // without waiting for the reply
+  ASSERT_TRUE(pumpUntil([&] { return !service.seen().empty(); }));
+  auto seen = service.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].path, "/api/auth/logout");
+  EXPECT_EQ(seen[0].cookie, "quorix_sid=tok.ABC-9");
+  EXPECT_EQ(seen[0].contentType, "application/json");
+  EXPECT_EQ(seen[0].body, "{}");
+}
+
+TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
+  RecordingService service;
+  Prefs::d().set("server", service.url());
+  Store::save("token", "t");
+  Store::save("pin", kRecord);
+  auto& shell = launch();
+  shell.startCabinet();
+  shell.cabinetSignedOut(shell::kNoteSessionOver);
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), shell::kNoteSessionOver);
+  EXPECT_FALSE(Store::read("token"));
+  EXPECT_FALSE(Store::read("pin"));
+  // A logout with no token sends nothing either; then make sure nothing arrived.
+  shell.logout("");
+  pumpPending();
+  EXPECT_TRUE(service.seen().empty());
+}
+
+TEST_F(ShellTest, SignInCompletionStoresEvenWhenTheShellIsGone) {
+  launch();
+  auto onLogin = screenAs<LoginPlaceholder>()->onLogin();
+  std::weak_ptr<AppDelegate> weak = shell_;
+  shell_.reset();
+  ASSERT_TRUE(weak.expired());
+  onLogin("late-token", "late@example.com");
+  EXPECT_EQ(Store::readToken(), "late-token");
+  EXPECT_EQ(Prefs::d().string("email"), "late@example.com");
+}
+
+}  // namespace

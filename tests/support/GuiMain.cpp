@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+#include <gtkmm/init.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+
+#include "support/TempHome.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  auto root = TempHome::setUp();
+  if (!gtk_init_check()) {
+    fprintf(stderr, "no display: the GUI tests need one (the test command runs them under Xvfb)\n");
+    return 1;
+  }
+  Gtk::init_gtkmm_internals();
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return rc;
+}
