@@ -1,1 +1,103 @@
-// placeholder, replaced by the service client
+#include "service/API.h"
+
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "BuildConfig.h"
+#include "platform/core/MainLoop.h"
+#include "service/ClientIdentity.h"
+#include "service/HttpTransport.h"
+#include "service/ReplyMapping.h"
+#include "store/Prefs.h"
+
+namespace API {
+
+namespace {
+
+constexpr std::chrono::seconds kAttemptTimeout{10};
+
+Url builtIn() {
+  auto url = Url::parse(buildconfig::kBaseUrl);
+  return url ? *url : Url{"https", "", std::nullopt, "", "", "https://"};
+}
+
+// A line break in a header value would start a header of its own.
+bool breaksHeader(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+}  // namespace
+
+Url base() {
+  std::string server = Prefs::d().string("server");
+  if (!server.empty())
+    if (auto url = Url::parse(server)) return *url;
+  return builtIn();
+}
+
+std::string origin() { return base().origin(); }
+
+std::string version() { return versionFrom(buildconfig::kVersion); }
+
+std::string build() { return buildFrom(buildconfig::kBuild); }
+
+std::string userAgent() {
+  const OsVersion& os = runningOsVersion();
+  return userAgentFor(version(), os.name, os.version);
+}
+
+std::string builtInHost() { return builtIn().host; }
+
+std::string offlineMessage() {
+  const std::string host = builtInHost();
+  return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " +
+         host + " в исключения (прямое подключение)";
+}
+
+APIResult requestSync(const std::string& path, const std::string& method,
+                      const std::optional<nlohmann::json>& body,
+                      const std::optional<std::string>& token) {
+  const Url service = base();  // read once, so the URL and the Origin agree
+  HttpTransport::Request request;
+  request.url = service.appending(path);
+  request.method = method;
+  request.headers = {"User-Agent: " + userAgent(), "Origin: " + service.origin()};
+  if (token) {
+    if (breaksHeader(*token)) return EncodeError{"the session token holds a line break"};
+    request.headers.push_back("Cookie: quorix_sid=" + *token);
+  }
+  if (body) {
+    try {
+      request.body = HttpTransport::Request::Body{"application/json", body->dump()};
+    } catch (const nlohmann::json::exception& e) {
+      return EncodeError{e.what()};
+    }
+  }
+
+  // First straight to the service, then the way the system's settings say: a VPN or a proxy
+  // may block one route and not the other. Only a missing reply moves on to the next route.
+  for (auto route : {HttpTransport::Route::Direct, HttpTransport::Route::System}) {
+    if (auto reply = HttpTransport::exchange(request, route, kAttemptTimeout))
+      return mapReply(reply->status, reply->body);
+  }
+  return APIError{0, "offline", offlineMessage()};
+}
+
+void request(const std::string& path, const std::string& method,
+             std::optional<nlohmann::json> body, std::optional<std::string> token,
+             std::function<void(APIResult)> done) {
+  // Shared so the completion survives a thread that could not be started.
+  auto finish = std::make_shared<std::function<void(APIResult)>>(std::move(done));
+  auto work = [path, method, body = std::move(body), token = std::move(token), finish] {
+    APIResult result = requestSync(path, method, body, token);
+    MainLoop::current().post([finish, result = std::move(result)] { (*finish)(result); });
+  };
+  try {
+    std::thread(std::move(work)).detach();
+  } catch (const std::system_error&) {
+    MainLoop::current().post([finish] { (*finish)(APIError{0, "offline", offlineMessage()}); });
+  }
+}
+
+}  // namespace API

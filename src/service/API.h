@@ -10,8 +10,9 @@
 #include "service/APIError.h"
 #include "service/Url.h"
 
-// The outcome of a call: the reply object, an APIError, or (only when the body could not be
-// encoded) the encoder's complaint, which callers treat as a failure of another kind.
+// The outcome of a call: the reply object, an APIError, or (only when the request could not be
+// encoded: a body the JSON encoder refuses, or a token holding a line break, which would end
+// its header) the complaint, which callers treat as a failure of another kind.
 struct EncodeError {
   std::string what;
 };
@@ -36,7 +37,8 @@ void request(const std::string& path, const std::string& method,
              std::optional<nlohmann::json> body, std::optional<std::string> token,
              std::function<void(APIResult)> done);
 
-// The same call on the calling thread; blocks for up to two attempts of 10 s each.
+// The same call on the calling thread; blocks for up to two attempts of 10 s each (a
+// same-origin redirect stays within its attempt's 10 s).
 APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
                       const std::optional<std::string>& token);

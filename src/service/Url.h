@@ -12,11 +12,14 @@ struct Url {
   std::string query;  // without "?", may be empty
   std::string text;   // the text as given
 
-  // Nothing for an empty text, or one holding spaces, controls or a malformed authority.
+  // Nothing for an empty text, or one holding spaces, controls, characters a URL never holds,
+  // a broken percent escape or a malformed authority.
   static std::optional<Url> parse(const std::string& text);
 
   // scheme (or "https") + "://" + host + (":" + port when one is named).
   std::string origin() const;
   // This URL with `path` appended as a path component: exactly one "/" between them.
   std::string appending(const std::string& path) const;
+  // The named port, else the scheme's usual one (80, 443); -1 when neither is known.
+  int effectivePort() const;
 };

@@ -1,0 +1,39 @@
+#include "service/SystemProxy.h"
+
+#include <gio/gio.h>
+
+#include "service/Url.h"
+
+namespace SystemProxy {
+
+std::optional<std::string> choose(const std::vector<std::string>& uris) {
+  for (const auto& uri : uris) {
+    auto url = Url::parse(uri);
+    if (!url) continue;
+    const std::string& scheme = url->scheme;
+    if (scheme == "direct") return std::nullopt;
+    if (scheme == "http" || scheme == "https" || scheme == "socks4" || scheme == "socks4a" ||
+        scheme == "socks5" || scheme == "socks5h")
+      return uri;
+    // GNOME names a SOCKS host without its version; SOCKS 5 is what such hosts speak today.
+    if (scheme == "socks") return "socks5" + uri.substr(uri.find(':'));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> forUrl(const std::string& url) {
+  GProxyResolver* resolver = g_proxy_resolver_get_default();  // not owned
+  if (resolver == nullptr) return std::nullopt;
+  GError* error = nullptr;
+  gchar** answers = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, &error);
+  if (answers == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    return std::nullopt;
+  }
+  std::vector<std::string> uris;
+  for (gchar** it = answers; *it != nullptr; ++it) uris.emplace_back(*it);
+  g_strfreev(answers);
+  return choose(uris);
+}
+
+}  // namespace SystemProxy
