@@ -1,1 +1,207 @@
-// placeholder
+#include "devservice/DevService.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "devservice/Http.h"
+
+namespace devservice {
+
+// httplib keeps a bound socket open until it has listened; this lets a service that is
+// stopped before it ever served close it.
+class DevService::Listener : public httplib::Server {
+ public:
+  void closeUnused() {
+    auto sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock != INVALID_SOCKET) ::close(sock);
+  }
+};
+
+DevService::DevService(Options options)
+    : options_(std::move(options)),
+      signIn_(SignIn::Settings{options_.operators, options_.codeLifetime, options_.resendAfter,
+                               options_.mailFrom, [this] { return now(); }}),
+      server_(std::make_unique<Listener>()) {
+  if (!options_.clock) {
+    options_.clock = [] {
+      using namespace std::chrono;
+      return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+  }
+  // httplib's default adds SO_REUSEPORT, which would let a second service share a busy port
+  // and take half its calls; only a quick restart after TIME_WAIT is wanted.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  server_->set_payload_max_length(kPayloadLimit);
+  // httplib cannot end idle kept-alive connections when it stops; each would hold stop()
+  // for the whole keep-alive wait. One request per connection keeps stopping prompt.
+  server_->set_keep_alive_max_count(1);
+  server_->set_keep_alive_timeout(2);
+  server_->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        // Handlers that answered have a body; this fills the replies httplib made by itself
+        // (no route, body too large) so every /api answer stays JSON.
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        switch (res.status) {
+          case 404:
+            sendError(res, {404, "not_found", "Не найдено"});
+            break;
+          case 413:
+            sendError(res, {413, "too_large", "Слишком большой запрос"});
+            break;
+          default:
+            sendError(res, {res.status, "error", reasonPhrase(res.status)});
+            break;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        sendError(res, {500, "internal", "Внутренняя ошибка сервера"});
+      });
+  addRoutes();
+}
+
+DevService::~DevService() { stop(); }
+
+double DevService::now() const { return options_.clock(); }
+
+std::string DevService::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+bool DevService::bind(int port) {
+  if (stopRequested_ || serving_ || port < 0 || port > 65535) return false;
+  int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                        : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return false;
+  port_ = bound;
+  serving_ = true;
+  return true;
+}
+
+bool DevService::serve() {
+  bool ok = false;
+  if (stopRequested_)
+    static_cast<Listener&>(*server_).closeUnused();
+  else
+    ok = server_->listen_after_bind();
+  serving_ = false;
+  return ok;
+}
+
+bool DevService::start(int port) {
+  std::lock_guard lock(lifecycle_);
+  if (thread_.joinable() || !bind(port)) return false;
+  // The socket already listens, so callers may connect at once; accept starts shortly.
+  thread_ = std::thread([this] { serve(); });
+  return true;
+}
+
+bool DevService::listen(int port) {
+  {
+    std::lock_guard lock(lifecycle_);
+    if (!bind(port)) return false;
+  }
+  return serve();
+}
+
+void DevService::stop() {
+  std::lock_guard lock(lifecycle_);
+  stopRequested_ = true;
+  // httplib's stop only works once its loop runs, so wait for that before asking.
+  bool asked = false;
+  while (serving_) {
+    if (!asked && server_->is_running()) {
+      server_->stop();
+      asked = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+DevService::Handler DevService::gate(Handler handler) {
+  return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    bool api = req.path.rfind("/api/", 0) == 0;
+    nlohmann::json entry;
+    if (api) {
+      auto header = [&](const char* name) -> nlohmann::json {
+        if (!req.has_header(name)) return nullptr;
+        return req.get_header_value(name);
+      };
+      nlohmann::json names = nullptr;
+      if (req.has_header("Cookie")) {
+        names = nlohmann::json::array();
+        for (auto& [name, value] : requestCookies(req)) names.push_back(name);
+      }
+      // Whether the session cookie came and still names a live session; never the token.
+      auto sid = cookie(req, "quorix_sid");
+      entry = {{"method", req.method},
+               {"path", req.path},
+               {"cookies", names},
+               {"session", sid.has_value()},
+               {"session_live", sid && sessions_.emailOf(*sid).has_value()},
+               {"origin", header("Origin")},
+               {"user_agent", header("User-Agent")},
+               {"content_type", header("Content-Type")},
+               {"body", req.body},
+               {"at", now()}};
+    }
+
+    auto planned = req.path.rfind("/dev/", 0) == 0 ? std::nullopt : faults_.take(req.path);
+    if (planned) {
+      sendGatewayPage(res, *planned);
+    } else {
+      try {
+        handler(req, res);
+      } catch (const std::exception&) {
+        sendError(res, {500, "internal", "Внутренняя ошибка сервера"});
+      }
+    }
+
+    if (api) {
+      entry["status"] = res.status;
+      log_.add(std::move(entry));
+    }
+  };
+}
+
+DevService::Handler DevService::route(Member member) {
+  return gate([this, member](const httplib::Request& req, httplib::Response& res) {
+    (this->*member)(req, res);
+  });
+}
+
+void DevService::addRoutes() {
+  addApiRoutes();
+  addControlRoutes();
+  addSiteRoutes();
+  // Anything else under /api answers like the service does: JSON, not httplib's empty 404.
+  auto unknown = gate([](const httplib::Request&, httplib::Response& res) {
+    sendError(res, {404, "not_found", "Не найдено"});
+  });
+  server_->Get(R"(/api/.*)", unknown);
+  server_->Post(R"(/api/.*)", unknown);
+  server_->Put(R"(/api/.*)", unknown);
+  server_->Patch(R"(/api/.*)", unknown);
+  server_->Delete(R"(/api/.*)", unknown);
+}
+
+void DevService::addSiteRoutes() {
+  // The browser side of the service goes here, each route through gate(): the cabinet
+  // page under "/app", "/static" files, the sign-in page "/login" (with "?reason=elsewhere"
+  // for sessions whose sessions_.endReason() is "elsewhere") and downloads served with
+  // "Content-Disposition: attachment".
+}
+
+std::optional<std::string> DevService::sessionEmail(const httplib::Request& req) const {
+  auto sid = cookie(req, "quorix_sid");
+  if (!sid) return std::nullopt;
+  return sessions_.emailOf(*sid);
+}
+
+}  // namespace devservice

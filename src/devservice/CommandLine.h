@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "devservice/DevService.h"
+
+namespace devservice {
+
+struct Launch {
+  int port = 0;  // 0 picks a free port
+  DevService::Options options;
+  bool help = false;
+};
+
+// The arguments after the program name. Flags take their value as the next argument or
+// after "=". A complaint (one line) when they do not make sense.
+std::variant<Launch, std::string> parseCommandLine(const std::vector<std::string>& args);
+
+std::string usage();
+
+}  // namespace devservice
