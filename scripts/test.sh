@@ -9,6 +9,7 @@ dir=${QUORIX_BUILD_DIR:-build}
 jobs=$(nproc)
 
 cd "$dir"
+export GTK_A11Y=none NO_AT_BRIDGE=1
 ctest -L unit --output-on-failure --parallel "$jobs"
 if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
   # One display and one session bus for the GUI kind; each test is its own process.
