@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest does it for every label) needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   auto root = TempHome::setUp();
   if (!gtk_init_check()) {
     fprintf(stderr, "no display: the GUI tests need one (the test command runs them under Xvfb)\n");
