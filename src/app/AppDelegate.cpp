@@ -41,7 +41,10 @@ void AppDelegate::reopen() {
 
 void AppDelegate::makeWindow() {
   window_ = std::make_unique<Gtk::ApplicationWindow>();
-  if (app_) app_->add_window(*window_);
+  if (app_) {
+    app_->add_window(*window_);
+    app_->hold();  // a hidden window must not end the application
+  }
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
   window_->set_size_request(WindowState::kMinWidth, WindowState::kMinHeight);

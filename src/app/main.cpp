@@ -1,3 +1,4 @@
+#include <glib-unix.h>
 #include <gtkmm/application.h>
 
 #include "BuildConfig.h"
@@ -20,6 +21,12 @@ int main(int /*argc*/, char** argv) {
   app->signal_shutdown().connect([&] {
     if (delegate) delegate->saveWindowState();
   });
+  // A polite stop (logout, kill) saves the window like a quit does.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(sig, [](gpointer data) -> gboolean {
+      static_cast<Gtk::Application*>(data)->quit();
+      return G_SOURCE_CONTINUE;
+    }, app.get());
   // No command line is read: arguments are not handed to GTK.
   int rc = app->run(1, argv);
   delegate.reset();
