@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "BuildConfig.h"
-#include "service/Loopback.h"
+#include "support/Loopback.h"
 #include "store/Prefs.h"
 #include "support/ManualLoop.h"
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "service/API.h"
-#include "service/Loopback.h"
+#include "support/Loopback.h"
 #include "store/Prefs.h"
 
 namespace {

@@ -1,0 +1,159 @@
+// Fingerprint unlock through fprintd (net.reactivated.Fprint) on the system bus.
+#include <gio/gio.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/core/Biometrics.h"
+#include "platform/core/MainLoop.h"
+
+namespace {
+
+constexpr const char* kService = "net.reactivated.Fprint";
+constexpr const char* kManagerPath = "/net/reactivated/Fprint/Manager";
+constexpr const char* kManager = "net.reactivated.Fprint.Manager";
+constexpr const char* kDevice = "net.reactivated.Fprint.Device";
+constexpr int kQueryTimeoutMs = 2000;
+
+std::string userName() {
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw && pw->pw_name ? pw->pw_name : "";
+}
+
+GVariant* call(GDBusConnection* bus, const char* path, const char* iface, const char* method,
+               GVariant* args, const GVariantType* replyType) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus, kService, path, iface, method, args, replyType,
+                                                G_DBUS_CALL_FLAGS_NONE, kQueryTimeoutMs, nullptr, &error);
+  if (error) g_error_free(error);
+  return reply;
+}
+
+std::string defaultDevice(GDBusConnection* bus) {
+  GVariant* reply = call(bus, kManagerPath, kManager, "GetDefaultDevice", nullptr, G_VARIANT_TYPE("(o)"));
+  if (!reply) return {};
+  const char* path = nullptr;
+  g_variant_get(reply, "(&o)", &path);
+  std::string out = path ? path : "";
+  g_variant_unref(reply);
+  return out;
+}
+
+// One verification on one device: claim, start, wait for the final status, stop, release.
+class Verification : public std::enable_shared_from_this<Verification> {
+ public:
+  Verification(GDBusConnection* bus, std::string device, std::function<void(bool)> reply)
+      : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), device_(std::move(device)), reply_(std::move(reply)) {}
+  ~Verification() {
+    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    g_object_unref(bus_);
+  }
+
+  void start() {
+    self_ = shared_from_this();  // alive until the verification ends
+    subscription_ = g_dbus_connection_signal_subscribe(
+        bus_, kService, kDevice, "VerifyStatus", device_.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        &Verification::onStatus, this, nullptr);
+    asyncCall("Claim", g_variant_new("(s)", ""), [](Verification* v, bool ok) {
+      if (!ok) return v->finish(false, false);
+      v->claimed_ = true;
+      v->asyncCall("VerifyStart", g_variant_new("(s)", "any"), [](Verification* v2, bool ok2) {
+        if (!ok2) v2->finish(false, false);
+      });
+    });
+  }
+
+ private:
+  using Step = void (*)(Verification*, bool);
+  struct Pending {
+    std::shared_ptr<Verification> self;
+    Step next;
+  };
+
+  void asyncCall(const char* method, GVariant* args, Step next) {
+    auto* pending = new Pending{shared_from_this(), next};
+    g_dbus_connection_call(bus_, kService, device_.c_str(), kDevice, method, args, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Verification::onReply, pending);
+  }
+
+  static void onReply(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply) g_variant_unref(reply);
+    bool ok = error == nullptr;
+    if (error) g_error_free(error);
+    if (pending->next) pending->next(pending->self.get(), ok);
+    delete pending;
+  }
+
+  static void onStatus(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* params, gpointer data) {
+    auto* self = static_cast<Verification*>(data);
+    if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(sb)"))) return;
+    const char* result = nullptr;
+    gboolean done = FALSE;
+    g_variant_get(params, "(&sb)", &result, &done);
+    std::string status = result ? result : "";
+    if (status == "verify-match") return self->finish(true, true);
+    if (done) self->finish(false, true);
+  }
+
+  void finish(bool matched, bool started) {
+    if (finished_) return;
+    finished_ = true;
+    if (started) asyncCall("VerifyStop", nullptr, nullptr);
+    if (claimed_) asyncCall("Release", nullptr, nullptr);
+    auto reply = std::move(reply_);
+    MainLoop::current().post([reply, matched] { reply(matched); });
+    self_.reset();
+  }
+
+  GDBusConnection* bus_;
+  std::string device_;
+  std::function<void(bool)> reply_;
+  guint subscription_ = 0;
+  bool claimed_ = false, finished_ = false;
+  std::shared_ptr<Verification> self_;
+};
+
+class FprintdBiometrics : public Biometrics {
+ public:
+  bool available() override {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (!bus) return false;
+    bool enrolled = false;
+    std::string device = defaultDevice(bus);
+    if (!device.empty()) {
+      GVariant* reply = call(bus, device.c_str(), kDevice, "ListEnrolledFingers",
+                             g_variant_new("(s)", userName().c_str()), G_VARIANT_TYPE("(as)"));
+      if (reply) {
+        GVariant* fingers = g_variant_get_child_value(reply, 0);
+        enrolled = g_variant_n_children(fingers) > 0;
+        g_variant_unref(fingers);
+        g_variant_unref(reply);
+      }
+    }
+    g_object_unref(bus);
+    return enrolled;
+  }
+
+  // fprintd has no prompt of its own: the reader waits for a finger, and a failed or
+  // cancelled scan simply leaves the PIN field in use.
+  void evaluate(const std::string&, const std::string&, std::function<void(bool)> reply) override {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    std::string device = bus ? defaultDevice(bus) : "";
+    if (device.empty()) {
+      if (bus) g_object_unref(bus);
+      MainLoop::current().post([reply] { reply(false); });
+      return;
+    }
+    std::make_shared<Verification>(bus, device, std::move(reply))->start();
+    g_object_unref(bus);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Biometrics> makeFprintdBiometrics() { return std::make_shared<FprintdBiometrics>(); }

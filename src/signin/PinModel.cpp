@@ -1,0 +1,101 @@
+#include "signin/PinModel.h"
+
+#include "platform/core/MainLoop.h"
+#include "store/Pin.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+
+namespace {
+constexpr double kAcceptedPause = 0.25;
+constexpr double kRejectedPause = 0.5;
+}  // namespace
+
+std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
+                                           const Facades& platform) {
+  return std::shared_ptr<PinModel>(new PinModel(unlock, std::move(onDone), std::move(onForgot), platform));
+}
+
+PinModel::PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
+                   const Facades& platform)
+    : mode_(unlock ? Mode::unlock : Mode::create),
+      useTouchID_(Store::useTouchID()),
+      touchIDAvailable_(platform.biometrics && platform.biometrics->available()),
+      onDone_(std::move(onDone)),
+      onForgot_(std::move(onForgot)),
+      platform_(platform) {}
+
+template <class T>
+void PinModel::assign(T& field, T value) {
+  if (field == value) return;
+  field = std::move(value);
+  changed.emit();
+}
+
+void PinModel::setPin(const std::string& pin) { assign(pin_, pin); }
+void PinModel::setUseTouchID(bool on) { assign(useTouchID_, on); }
+
+void PinModel::entered(const std::string& pin) {
+  switch (mode_) {
+    case Mode::create:
+      first_ = pin;
+      assign(pin_, std::string());
+      assign(mode_, Mode::confirm);
+      assign(message_, std::string());
+      break;
+    case Mode::confirm:
+      if (pin == first_) {
+        Store::setPin(pin);
+        Prefs::d().set("touchID", useTouchID_ && touchIDAvailable_);
+        assign(state_, FieldState::ok);
+        finish();
+      } else {
+        fail("ПИН-коды не совпали. Придумайте ещё раз");
+        assign(mode_, Mode::create);
+      }
+      break;
+    case Mode::unlock:
+      if (Store::checkPin(pin)) {
+        assign(state_, FieldState::ok);
+        finish();
+      } else if (Store::read("pin")) {
+        fail("Неверный ПИН-код. Осталось попыток: " +
+             std::to_string(Store::kWipeAfter - Prefs::d().integer("pinFailures")));
+      } else if (onForgot_) {
+        onForgot_();  // the last attempt wiped the sign-in
+      }
+      break;
+  }
+}
+
+void PinModel::touchID() {
+  if (!touchIDAvailable_ || !Store::useTouchID() || !platform_.biometrics) return;
+  auto self = shared_from_this();
+  platform_.biometrics->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
+    if (!matched) return;
+    Prefs::d().set("pinFailures", 0);
+    self->assign(self->state_, FieldState::ok);
+    self->finish();
+  });
+}
+
+void PinModel::forgot() {
+  if (onForgot_) onForgot_();
+}
+
+void PinModel::finish() {
+  auto self = shared_from_this();
+  MainLoop::current().after(kAcceptedPause, [self] {
+    if (self->onDone_) self->onDone_();
+  });
+}
+
+void PinModel::fail(const std::string& message) {
+  assign(state_, FieldState::error);
+  assign(message_, message);
+  if (platform_.beep) platform_.beep();
+  auto self = shared_from_this();
+  MainLoop::current().after(kRejectedPause, [self] {
+    self->assign(self->pin_, std::string());
+    self->assign(self->state_, FieldState::normal);
+  });
+}

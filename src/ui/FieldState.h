@@ -1,0 +1,4 @@
+#pragma once
+
+// The look of an input field.
+enum class FieldState { normal, ok, error };

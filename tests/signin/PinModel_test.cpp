@@ -1,0 +1,203 @@
+#include "signin/PinModel.h"
+
+#include <gtest/gtest.h>
+
+#include "store/Pin.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+#include "support/ManualLoop.h"
+
+namespace {
+
+using Mode = PinModel::Mode;
+
+class FakeBiometrics : public Biometrics {
+ public:
+  explicit FakeBiometrics(bool available) : available_(available) {}
+  bool available() override { return available_; }
+  void evaluate(const std::string& reason, const std::string& fallback, std::function<void(bool)> reply) override {
+    reasons.push_back(reason + "|" + fallback);
+    pending.push_back(std::move(reply));
+  }
+  // The reply arrives later, on the main loop.
+  void answer(bool matched) {
+    auto reply = pending.front();
+    pending.erase(pending.begin());
+    MainLoop::current().post([reply, matched] { reply(matched); });
+  }
+  std::vector<std::string> reasons;
+  std::vector<std::function<void(bool)>> pending;
+
+ private:
+  bool available_;
+};
+
+class PinModelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    loop_ = ManualLoop::install();
+    Store::remove("pin");
+    Store::save("token", "t");
+    Prefs::d().remove("pinFailures");
+    Prefs::d().remove("touchID");
+  }
+  std::shared_ptr<PinModel> make(bool unlock, bool biometrics = true) {
+    fake_ = std::make_shared<FakeBiometrics>(biometrics);
+    Facades platform{fake_, [this] { ++beeps_; }};
+    return PinModel::create(
+        unlock, [this] { ++done_; }, [this] { ++forgot_; }, platform);
+  }
+
+  std::shared_ptr<ManualLoop> loop_;
+  std::shared_ptr<FakeBiometrics> fake_;
+  int done_ = 0, forgot_ = 0, beeps_ = 0;
+};
+
+TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
+  struct Case {
+    bool available, switchOn, written;
+  };
+  for (const Case& c : std::vector<Case>{{true, true, true}, {true, false, false}, {false, true, false}}) {
+    done_ = 0;
+    Prefs::d().remove("touchID");
+    auto model = make(false, c.available);
+    EXPECT_EQ(model->mode(), Mode::create);
+    EXPECT_TRUE(model->useTouchID());
+    EXPECT_EQ(model->touchIDAvailable(), c.available);
+    model->setUseTouchID(c.switchOn);
+    model->setPin("1357");
+    model->entered("1357");
+    EXPECT_EQ(model->mode(), Mode::confirm);
+    EXPECT_EQ(model->pin(), "");
+    model->entered("1357");
+    EXPECT_EQ(model->state(), FieldState::ok);
+    EXPECT_TRUE(Store::checkPin("1357"));
+    ASSERT_TRUE(Prefs::d().object("touchID"));
+    EXPECT_EQ(Prefs::d().boolean("touchID"), c.written);
+    loop_->advance(0.24);
+    EXPECT_EQ(done_, 0);
+    loop_->advance(0.01);
+    EXPECT_EQ(done_, 1);
+  }
+}
+
+TEST_F(PinModelTest, MismatchStartsOverAndClearsTheDotsLater) {
+  auto model = make(false);
+  model->entered("1111");
+  model->setPin("2222");
+  model->entered("2222");
+  EXPECT_EQ(model->mode(), Mode::create);  // at once
+  EXPECT_EQ(model->state(), FieldState::error);
+  EXPECT_EQ(model->message(), "ПИН-коды не совпали. Придумайте ещё раз");
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_EQ(model->pin(), "2222");
+  loop_->advance(0.5);
+  EXPECT_EQ(model->pin(), "");
+  EXPECT_EQ(model->state(), FieldState::normal);
+  EXPECT_EQ(model->message(), "ПИН-коды не совпали. Придумайте ещё раз");  // stays
+  model->entered("3333");
+  EXPECT_EQ(model->message(), "");
+  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_EQ(done_, 0);
+}
+
+TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
+  Store::setPin("2468");
+  auto model = make(true);
+  for (int left : {4, 3, 2, 1}) {
+    model->entered("0000");
+    EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: " + std::to_string(left));
+    EXPECT_EQ(model->state(), FieldState::error);
+    loop_->advance(0.5);
+  }
+  EXPECT_EQ(beeps_, 4);
+  model->entered("0000");
+  EXPECT_EQ(forgot_, 1);
+  EXPECT_EQ(beeps_, 4);  // no message, no beep
+  EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 1");
+  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_FALSE(Store::read("token"));
+  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+}
+
+TEST_F(PinModelTest, CountContinuesAcrossARestart) {
+  Store::setPin("2468");
+  auto first = make(true);
+  first->entered("0000");
+  first->entered("0000");
+  auto restarted = make(true);  // a new model reading the same files
+  restarted->entered("0000");
+  EXPECT_EQ(restarted->message(), "Неверный ПИН-код. Осталось попыток: 2");
+  restarted->entered("2468");
+  EXPECT_EQ(restarted->state(), FieldState::ok);
+  loop_->advance(0.25);
+  EXPECT_EQ(done_, 1);
+  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+}
+
+TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
+  Store::save("pin", std::string(47, 'x'));
+  Prefs::d().set("pinFailures", 1);
+  auto model = make(true);
+  for (int i = 0; i < 6; ++i) {
+    model->entered("1234");
+    EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 4");
+  }
+  EXPECT_EQ(forgot_, 0);
+  model->forgot();
+  EXPECT_EQ(forgot_, 1);
+}
+
+TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
+  Store::setPin("2468");
+  auto model = make(true);
+  model->entered("0000");
+  model->entered("0000");
+  model->touchID();
+  ASSERT_EQ(fake_->pending.size(), 1u);
+  EXPECT_EQ(fake_->reasons[0], "разблокировать Quorix|Ввести ПИН-код");
+  fake_->answer(true);
+  loop_->drain();
+  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(model->state(), FieldState::ok);
+  loop_->advance(0.25);
+  EXPECT_EQ(done_, 1);
+  // A later wrong PIN starts from 4 again.
+  auto next = make(true);
+  next->entered("0000");
+  EXPECT_EQ(next->message(), "Неверный ПИН-код. Осталось попыток: 4");
+}
+
+TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
+  Store::setPin("2468");
+  auto model = make(true);
+  model->touchID();
+  fake_->answer(false);
+  loop_->advance(1.0);
+  EXPECT_EQ(done_, 0);
+  EXPECT_EQ(model->state(), FieldState::normal);
+
+  Prefs::d().set("touchID", false);
+  model->touchID();
+  EXPECT_TRUE(fake_->pending.empty());
+
+  Prefs::d().remove("touchID");
+  auto without = make(true, false);
+  without->touchID();
+  EXPECT_TRUE(fake_->pending.empty());
+}
+
+TEST_F(PinModelTest, PendingActionsKeepTheModelAlive) {
+  Store::setPin("2468");
+  std::weak_ptr<PinModel> weak;
+  {
+    auto model = make(true);
+    weak = model;
+    model->entered("0000");
+  }
+  EXPECT_FALSE(weak.expired());
+  loop_->advance(0.5);
+  EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
