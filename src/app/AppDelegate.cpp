@@ -1,11 +1,13 @@
 #include "app/AppDelegate.h"
 
+#include <gdkmm/display.h>
 #include <giomm/simpleaction.h>
 
 #include "app/ScreenFrame.h"
 #include "app/rules/ShellRules.h"
 #include "app/rules/WindowState.h"
 #include "cabinet/CabinetView.h"
+#include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
 #include "service/API.h"
 #include "signin/LoginPlaceholder.h"
@@ -27,6 +29,9 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::launch() {
   ui::installStyle();
+  facades().beep = [] {
+    if (auto display = Gdk::Display::get_default()) display->beep();
+  };
   makeWindow();
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
@@ -119,7 +124,7 @@ void AppDelegate::showLogin(const std::string& note) {
     Prefs::d().set("email", email);
     if (auto self = weak.lock()) self->showPin(false);
   };
-  setContent(std::make_unique<LoginPlaceholder>(note, onLogin));
+  setContent(std::make_unique<LoginPlaceholder>(LoginModel::create(note, onLogin)));
   screen_ = Screen::login;
 }
 
@@ -131,7 +136,7 @@ void AppDelegate::showPin(bool unlock) {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  setContent(std::make_unique<PinPlaceholder>(unlock, onDone, onForgot));
+  setContent(std::make_unique<PinPlaceholder>(PinModel::create(unlock, onDone, onForgot)));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
@@ -174,7 +179,7 @@ void AppDelegate::lock() {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  lockView_ = std::make_unique<PinPlaceholder>(true, onDone, onForgot);
+  lockView_ = std::make_unique<PinPlaceholder>(PinModel::create(true, onDone, onForgot));
   lockView_->add_css_class("quorix-overlay");
   frame_->area().add_overlay(*lockView_);
 }

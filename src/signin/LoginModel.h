@@ -34,6 +34,7 @@ class LoginModel : public std::enable_shared_from_this<LoginModel> {
   long long resendLeft() const { return resendLeft_; }
   const std::string& note() const { return note_; }
   const std::string& challenge() const { return challenge_; }
+  const OnLogin& onLogin() const { return onLogin_; }
 
   // An edit of the address field: a typed space disappears at once, and any edit clears a
   // previous error or "ok" look.

@@ -1,25 +1,29 @@
 #pragma once
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
-#include <functional>
-#include <string>
+#include <memory>
 
-// Stand-in for the sign-in screen: shows the note and offers the completion callback.
+#include "signin/LoginModel.h"
+
+// A plain sign-in screen over LoginModel: an entry for the address, one for the code.
 class LoginPlaceholder : public Gtk::Box {
  public:
-  using OnLogin = std::function<void(const std::string& token, const std::string& email)>;
-  LoginPlaceholder(std::string note, OnLogin onLogin);
+  explicit LoginPlaceholder(std::shared_ptr<LoginModel> model);
 
-  const std::string& note() const { return note_; }
-  const OnLogin& onLogin() const { return onLogin_; }
-  // What the sign-in flow calls once the code is accepted.
-  void complete(const std::string& token, const std::string& email) {
-    if (onLogin_) onLogin_(token, email);
-  }
+  const std::shared_ptr<LoginModel>& model() const { return model_; }
+  Gtk::Entry& emailEntry() { return email_; }
+  Gtk::Entry& codeEntry() { return code_; }
 
  private:
-  std::string note_;
-  OnLogin onLogin_;
-  Gtk::Label title_, noteLabel_;
+  void update();
+
+  std::shared_ptr<LoginModel> model_;
+  Gtk::Label title_, note_, emailMessage_, sentTo_, codeMessage_, countdown_;
+  Gtk::Entry email_, code_;
+  Gtk::Button submit_, resend_, other_;
+  Gtk::Box emailStep_{Gtk::Orientation::VERTICAL, 8}, codeStep_{Gtk::Orientation::VERTICAL, 8};
+  bool updating_ = false;
 };

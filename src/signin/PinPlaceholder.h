@@ -1,26 +1,29 @@
 #pragma once
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
-#include <functional>
+#include <memory>
 
-// Stand-in for the PIN screen: offers the PIN flow's two outcomes.
+#include "signin/PinModel.h"
+
+// A plain PIN screen over PinModel: one hidden entry for the four digits.
 class PinPlaceholder : public Gtk::Box {
  public:
-  PinPlaceholder(bool unlock, std::function<void()> onDone, std::function<void()> onForgot);
+  explicit PinPlaceholder(std::shared_ptr<PinModel> model);
 
-  bool unlock() const { return unlock_; }
-  void done() {
-    if (onDone_) onDone_();
-  }
-  void forgot() {
-    if (onForgot_) onForgot_();
-  }
+  const std::shared_ptr<PinModel>& model() const { return model_; }
+  Gtk::Entry& pinEntry() { return pin_; }
 
  private:
-  bool unlock_;
-  std::function<void()> onDone_, onForgot_;
-  Gtk::Label title_;
-  Gtk::Button doneButton_, forgotButton_;
+  void update();
+
+  std::shared_ptr<PinModel> model_;
+  Gtk::Label title_, message_;
+  Gtk::Entry pin_;
+  Gtk::CheckButton touchID_;
+  Gtk::Button forgot_;
+  bool updating_ = false;
 };

@@ -9,10 +9,12 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/ShellRules.h"
+#include "devservice/DevService.h"
 #include "cabinet/CabinetView.h"
 #include "service/API.h"
 #include "signin/LoginPlaceholder.h"
 #include "signin/PinPlaceholder.h"
+#include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Pump.h"
@@ -107,11 +109,11 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
     if (c.screen == Screen::pinUnlock) {
       auto* pin = screenAs<PinPlaceholder>();
       ASSERT_NE(pin, nullptr) << c.name;
-      EXPECT_TRUE(pin->unlock());
+      EXPECT_EQ(pin->model()->mode(), PinModel::Mode::unlock);
     } else {
       auto* login = screenAs<LoginPlaceholder>();
       ASSERT_NE(login, nullptr) << c.name;
-      EXPECT_EQ(login->note(), "");
+      EXPECT_EQ(login->model()->note(), "");
       EXPECT_FALSE(Store::read("token")) << c.name;
       EXPECT_FALSE(Store::read("pin")) << c.name;
       EXPECT_EQ(Prefs::d().integer("pinFailures"), 0) << c.name;
@@ -143,18 +145,60 @@ TEST_F(ShellTest, WindowAndFooter) {
   EXPECT_TRUE(window.get_visible());
 }
 
-TEST_F(ShellTest, SignInThenNewPinStartsTheCabinet) {
+TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
+  devservice::DevService service;
+  ASSERT_TRUE(service.start(0));
+  Prefs::d().set("server", service.origin());
   auto& shell = launch();
-  screenAs<LoginPlaceholder>()->complete("tok-1", "op@example.com");
-  EXPECT_EQ(Store::readToken(), "tok-1");
-  EXPECT_EQ(Prefs::d().string("email"), "op@example.com");
-  EXPECT_EQ(shell.screen(), Screen::pinCreate);
-  EXPECT_FALSE(screenAs<PinPlaceholder>()->unlock());
-  Store::save("pin", kRecord);
-  screenAs<PinPlaceholder>()->done();
-  EXPECT_EQ(shell.screen(), Screen::cabinet);
+
+  // The address, typed into the field as the operator would.
+  auto* login = screenAs<LoginPlaceholder>();
+  ASSERT_NE(login, nullptr);
+  login->emailEntry().set_text(" operator@example.com");
+  g_signal_emit_by_name(login->emailEntry().gobj(), "activate");  // Return in the field
+  ASSERT_TRUE(pumpUntil([&] { return login->model()->step() == LoginModel::Step::code; }));
+  httplib::Client mailbox("127.0.0.1", service.port());
+  auto mail = mailbox.Get("/dev/mailbox/latest?email=operator@example.com");
+  ASSERT_TRUE(mail);
+  std::string code = nlohmann::json::parse(mail->body).value("code", "");
+  ASSERT_EQ(code.size(), 6u);
+  login->codeEntry().set_text(code);
+  ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::pinCreate; }));
+  EXPECT_TRUE(Store::readToken());
+  EXPECT_EQ(Prefs::d().string("email"), "operator@example.com");
+
+  // A new PIN, typed twice.
+  auto* create = screenAs<PinPlaceholder>();
+  create->pinEntry().set_text("2468");
+  EXPECT_EQ(create->model()->mode(), PinModel::Mode::confirm);
+  create->pinEntry().set_text("2468");
+  ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::cabinet; }));
   ASSERT_NE(shell.cabinet(), nullptr);
   EXPECT_EQ(shell.cabinet()->delegate, &shell);
+
+  // A restart asks for the PIN and lets the right one in.
+  shell_.reset();
+  pumpPending();
+  auto& again = launch();
+  ASSERT_EQ(again.screen(), Screen::pinUnlock);
+  screenAs<PinPlaceholder>()->pinEntry().set_text("2468");
+  EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; })) << screenAs<PinPlaceholder>()->model()->message() << "/" << screenAs<PinPlaceholder>()->model()->pin();
+  service.stop();
+}
+
+TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
+  Store::save("token", "t");
+  Store::setPin("2468");
+  auto& shell = launch();
+  for (int i = 0; i < 4; ++i) {
+    screenAs<PinPlaceholder>()->model()->entered("0000");
+    EXPECT_EQ(shell.screen(), Screen::pinUnlock);
+  }
+  screenAs<PinPlaceholder>()->model()->entered("0000");
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteForgotPin);
+  EXPECT_FALSE(Store::read("token"));
+  EXPECT_FALSE(Store::read("pin"));
 }
 
 TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
@@ -216,8 +260,9 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
   EXPECT_EQ(shell.lockView(), overlay);
   EXPECT_EQ(overlay->get_parent(), &shell.frame()->area());
   EXPECT_EQ(shell.screen(), Screen::cabinet);
-  dynamic_cast<PinPlaceholder*>(overlay)->done();
-  EXPECT_EQ(shell.lockView(), nullptr);
+  Store::setPin("1234");
+  dynamic_cast<PinPlaceholder*>(overlay)->model()->entered("1234");
+  ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));
   EXPECT_EQ(shell.screen(), Screen::cabinet);
   pumpPending();
 }
@@ -230,9 +275,9 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   auto& shell = launch();
   shell.startCabinet();
   shell.lock();
-  dynamic_cast<PinPlaceholder*>(shell.lockView())->forgot();
+  dynamic_cast<PinPlaceholder*>(shell.lockView())->model()->forgot();
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), shell::kNoteForgotPin);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteForgotPin);
   EXPECT_EQ(shell.lockView(), nullptr);
   EXPECT_FALSE(Store::read("token"));
   EXPECT_TRUE(pumpUntil([&] { return !service.seen().empty(); }));
@@ -247,7 +292,7 @@ TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
   shell.startCabinet();
   shell.logout("");
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), "");
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), "");
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
   EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
@@ -282,7 +327,7 @@ TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
   shell.startCabinet();
   shell.cabinetSignedOut(shell::kNoteSessionOver);
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->note(), shell::kNoteSessionOver);
+  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteSessionOver);
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
   // A logout with no token sends nothing either; then make sure nothing arrived.
@@ -293,7 +338,7 @@ TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
 
 TEST_F(ShellTest, SignInCompletionStoresEvenWhenTheShellIsGone) {
   launch();
-  auto onLogin = screenAs<LoginPlaceholder>()->onLogin();
+  auto onLogin = screenAs<LoginPlaceholder>()->model()->onLogin();
   std::weak_ptr<AppDelegate> weak = shell_;
   shell_.reset();
   ASSERT_TRUE(weak.expired());
