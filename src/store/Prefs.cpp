@@ -108,6 +108,10 @@ void PrefsDomain::remove(const std::string& key) { write(key, std::nullopt); }
 void PrefsDomain::write(const std::string& key, std::optional<json> value) {
   std::lock_guard lock(mutex_);
   refresh();
+  auto current = values_.find(key);
+  bool present = current != values_.end();
+  // Nothing to write when the value is already there, with its type.
+  if (value ? present && *current == *value && current->type() == value->type() : !present) return;
   // A file that exists but is not a JSON object is kept aside rather than overwritten.
   if (stamp_.exists) {
     auto text = files::read(file_);

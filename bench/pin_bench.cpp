@@ -1,0 +1,52 @@
+// The cost of storing and checking a PIN next to the bare key derivation through OpenSSL:
+// the client should add nothing measurable on top of the 200,000 iterations.
+//   build/bench/quorix_bench_pin
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "store/Pin.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+
+namespace {
+
+void OpenSslPbkdf2(benchmark::State& state) {
+  unsigned char salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  unsigned char key[32];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC("1234", 4, salt, sizeof salt, 200000, EVP_sha256(), sizeof key, key);
+    benchmark::DoNotOptimize(key);
+  }
+}
+
+void SetPin(benchmark::State& state) {
+  for (auto _ : state) Store::setPin("1234");
+}
+
+void CheckPin(benchmark::State& state) {
+  Store::setPin("1234");
+  for (auto _ : state) benchmark::DoNotOptimize(Store::checkPin("1234"));
+}
+
+BENCHMARK(OpenSslPbkdf2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SetPin)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(CheckPin)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Never the operator's files: a throw-away home for the records and the counter.
+  char dir[] = "/tmp/quorix-bench-XXXXXX";
+  if (!::mkdtemp(dir)) return 1;
+  ::setenv("XDG_DATA_HOME", dir, 1);
+  ::setenv("XDG_CONFIG_HOME", dir, 1);
+  ::unsetenv("QUORIX_PROFILE");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
