@@ -64,6 +64,9 @@ LoginPlaceholder::LoginPlaceholder(std::shared_ptr<LoginModel> model)
   append(codeStep_);
 
   model_->changed.connect(sigc::mem_fun(*this, &LoginPlaceholder::update));
+  signal_map().connect([this] { email_.grab_focus(); });
+  codeStep_.signal_map().connect([this] { code_.grab_focus(); });
+  emailStep_.signal_map().connect([this] { email_.grab_focus(); });
   update();
 }
 

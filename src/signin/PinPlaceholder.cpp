@@ -43,6 +43,7 @@ PinPlaceholder::PinPlaceholder(std::shared_ptr<PinModel> model)
   append(forgot_);
 
   model_->changed.connect(sigc::mem_fun(*this, &PinPlaceholder::update));
+  signal_map().connect([this] { pin_.grab_focus(); });
   update();
   if (model_->mode() == PinModel::Mode::unlock) model_->touchID();
 }
