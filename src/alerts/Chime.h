@@ -1,0 +1,13 @@
+#pragma once
+
+// The client's alert sound, synthesized once per process and kept in memory.
+namespace Chime {
+
+// Restarts the chime from its beginning (chimes never overlap); the system beep when the
+// sound cannot be made; nothing at all under a named profile.
+void play();
+
+// Whether the sound has been built in this process.
+bool built();
+
+}  // namespace Chime

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "alerts/Chime.h"
+
+namespace {
+
+// Under a named profile the chime is silent and never even built.
+TEST(ChimeUnderProfile, IsSilent) {
+  // Only valid while nothing has read the profile yet: this test runs in its own process.
+  ::setenv("QUORIX_PROFILE", "work", 1);
+  Chime::play();
+  EXPECT_FALSE(Chime::built());
+  ::unsetenv("QUORIX_PROFILE");
+}
+
+}  // namespace
