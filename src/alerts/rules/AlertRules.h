@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace alerts {
+
+// What the window manager tells about the client when an alert arrives.
+struct Foreground {
+  bool appActive = false;
+  bool windowVisible = false;
+  bool windowFocused = false;
+  bool windowMinimized = false;
+};
+// The operator is looking at the cabinet: nothing is raised at all.
+bool suppressed(const Foreground& f);
+
+// The line kept in the alert log.
+std::string notifiedLine(const std::string& title, const std::string& body);
+// The first `limit` user-perceived characters of the text.
+std::string firstCharacters(const std::string& text, size_t limit);
+inline constexpr size_t kNotificationBodyLimit = 200;
+
+// The popup's visitor badge: the last two numeric characters of the name, else "•".
+std::string avatar(const std::string& visitor);
+
+// Trimmed of white space and line breaks at both ends.
+std::string trimmed(const std::string& text);
+
+}  // namespace alerts
