@@ -1,0 +1,86 @@
+#include "alerts/Popup.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/gesturedrag.h>
+
+#include "alerts/PopupView.h"
+#include "platform/core/MainLoop.h"
+#include "platform/gtk/X11Window.h"
+
+std::shared_ptr<Popup> Popup::create() { return std::shared_ptr<Popup>(new Popup()); }
+
+Popup::~Popup() {
+  if (typingTimer_) typingTimer_->cancel();
+}
+
+void Popup::make() {
+  panel_ = std::make_unique<Gtk::Window>();
+  panel_->set_title("Quorix");
+  panel_->set_decorated(false);
+  panel_->set_resizable(false);
+  panel_->add_css_class("quorix-popup-panel");
+  panel_->set_default_size(kWidth, kHeight);
+  std::weak_ptr<Popup> weak = weak_from_this();
+  auto view = Gtk::make_managed<PopupView>(model_, [weak] {
+    if (auto self = weak.lock()) self->openQuick();
+  });
+  view_ = view;
+  panel_->set_child(*view);
+
+  // Dragging the card moves the panel, until the next message puts it back in the corner.
+  auto drag = Gtk::GestureDrag::create();
+  drag->signal_drag_begin().connect([this, gesture = drag.get()](double x, double y) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(panel_->gobj()));
+    if (!surface || !GDK_IS_TOPLEVEL(surface)) return;
+    gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), gesture->get_device()->gobj(),
+                            static_cast<int>(gesture->get_current_button()), x, y, gesture->get_current_event_time());
+  });
+  view->add_controller(drag);
+
+  gtk_widget_realize(GTK_WIDGET(panel_->gobj()));
+  x11::makeFloatingPanel(*panel_);
+}
+
+void Popup::place() {
+  if (!panel_) return;
+  auto area = x11::workArea(anchor);
+  if (!area) return;
+  const int height = model_.quick() ? kQuickHeight : kHeight;
+  panel_->set_default_size(kWidth, height);
+  panel_->set_size_request(kWidth, height);
+  x11::moveTo(*panel_, area->x + area->width - kWidth - kMargin, area->y + area->height - height - kMargin);
+}
+
+void Popup::show(const IncomingMessage& message) {
+  model_.show(message);
+  if (!panel_) make();
+  place();
+  // Shown without the keyboard: whatever the operator types elsewhere keeps it.
+  panel_->set_visible(true);
+  place();
+}
+
+void Popup::hide() {
+  if (typingTimer_) typingTimer_->cancel();
+  if (panel_) panel_->set_visible(false);
+}
+
+void Popup::replied(bool ok, const std::optional<std::string>& message) {
+  if (model_.replied(ok, message)) hide();
+}
+
+void Popup::focus() {
+  if (!panel_) return;
+  place();
+  panel_->present();
+}
+
+void Popup::openQuick() {
+  model_.setQuick(true);
+  focus();
+  if (typingTimer_) typingTimer_->cancel();
+  std::weak_ptr<Popup> weak = weak_from_this();
+  typingTimer_ = MainLoop::current().after(0.1, [weak] {
+    if (auto self = weak.lock(); self && self->view_) self->view_->setTyping(true);
+  });
+}

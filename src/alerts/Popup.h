@@ -1,0 +1,45 @@
+#pragma once
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "alerts/PopupModel.h"
+
+class PopupView;
+class Timer;
+
+// The floating incoming-message panel in the bottom-right corner of the screen. Made on the
+// first message and reused for the life of the process.
+class Popup : public std::enable_shared_from_this<Popup> {
+ public:
+  static constexpr int kWidth = 400, kHeight = 206, kQuickHeight = 236, kMargin = 16;
+
+  static std::shared_ptr<Popup> create();
+  ~Popup();
+
+  PopupModel& model() { return model_; }
+  Gtk::Window* panel() { return panel_.get(); }
+  PopupView* view() { return view_; }
+  // The window whose monitor the panel appears on.
+  Gtk::Window* anchor = nullptr;
+
+  void show(const IncomingMessage& message);
+  void replied(bool ok, const std::optional<std::string>& message);
+  // Takes the panel off the screen (the model is left alone).
+  void hide();
+  // The quick row: opens it, brings the panel forward with the keyboard, then the reply field.
+  void openQuick();
+  void focus();
+
+ private:
+  Popup() = default;
+  void place();
+  void make();
+
+  PopupModel model_;
+  std::unique_ptr<Gtk::Window> panel_;
+  PopupView* view_ = nullptr;
+  std::shared_ptr<Timer> typingTimer_;
+};

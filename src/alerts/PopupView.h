@@ -1,0 +1,47 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <functional>
+
+#include "alerts/PopupModel.h"
+
+// The incoming-message card: header, visitor, the message or the quick reply row, and the bar
+// of three buttons. Drawn from the model on every change.
+class PopupView : public Gtk::Overlay {
+ public:
+  // `openQuick` opens the quick row (the controller places and focuses the panel).
+  PopupView(PopupModel& model, std::function<void()> openQuick);
+
+  // Gives the reply field the keyboard.
+  void setTyping(bool typing);
+
+  // For tests and the self-test harness.
+  Gtk::Entry& replyField() { return reply_; }
+  Gtk::Button& sendButton() { return send_; }
+  Gtk::Button& answerButton() { return answer_; }
+  Gtk::Button& quickButton() { return quick_; }
+  Gtk::Button& laterButton() { return later_; }
+  Gtk::Button& closeButton() { return close_; }
+  const Gtk::Label& titleLabel() const { return title_; }
+  const Gtk::Label& badgeLabel() const { return badge_; }
+  const Gtk::Label& visitorLabel() const { return visitor_; }
+  const Gtk::Label& bodyLabel() const { return body_; }
+  const Gtk::Label& errorLabel() const { return error_; }
+  bool replyRowShown() const { return replyRow_.get_visible(); }
+
+ private:
+  void update();
+  void send();
+
+  PopupModel& model_;
+  std::function<void()> openQuick_;
+  Gtk::Box content_{Gtk::Orientation::VERTICAL}, header_, visitorRow_, replyRow_, bar_;
+  Gtk::Label title_, badge_, visitor_, body_, error_;
+  Gtk::Entry reply_;
+  Gtk::Button close_, send_, answer_, quick_, later_;
+  bool updating_ = false;
+};
