@@ -22,6 +22,35 @@ std::optional<nlohmann::json> optionalObjectBody(const httplib::Request& req) {
 
 bool isInteger(const nlohmann::json& v) { return v.is_number_integer(); }
 
+// A member that may be left out or null; present, it must be text. False for a wrong type.
+bool optionalText(const nlohmann::json& body, const char* key, std::optional<std::string>& out) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+// A conversation id, as text or a whole number, that may be left out.
+bool optionalDialog(const nlohmann::json& body, std::optional<std::string>& out) {
+  auto it = body.find("dialog");
+  if (it == body.end() || it->is_null()) return true;
+  if (it->is_number_unsigned()) {
+    out = std::to_string(it->get<unsigned long long>());
+    return true;
+  }
+  if (!it->is_string() || it->get<std::string>().empty()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+void sendPosted(httplib::Response& res,
+                const std::variant<devservice::Cabinet::Posted, ServiceError>& outcome) {
+  if (auto* error = std::get_if<ServiceError>(&outcome)) return sendError(res, *error);
+  auto& posted = std::get<devservice::Cabinet::Posted>(outcome);
+  sendJson(res, 200, {{"dialog", posted.dialog}, {"tab", posted.tab}, {"seq", posted.seq}});
+}
+
 }  // namespace
 
 void DevService::addControlRoutes() {
@@ -33,6 +62,13 @@ void DevService::addControlRoutes() {
   server_->Post("/dev/revoke", route(&DevService::devRevoke));
   server_->Get("/dev/sessions", route(&DevService::devSessions));
   server_->Post("/dev/fail", route(&DevService::devFail));
+  server_->Post("/dev/visitor/message", route(&DevService::devVisitorMessage));
+  server_->Post("/dev/visitor/handoff", route(&DevService::devVisitorHandoff));
+  server_->Post("/dev/replies/fail", route(&DevService::devFailReplies));
+  server_->Get("/dev/replies", route(&DevService::devReplies));
+  server_->Get("/dev/answers", route(&DevService::devAnswers));
+  server_->Get("/dev/dialogs", route(&DevService::devDialogs));
+  server_->Post("/dev/files", route(&DevService::devPutFile));
 }
 
 void DevService::devMailbox(const httplib::Request& req, httplib::Response& res) {
@@ -121,6 +157,73 @@ void DevService::devFail(const httplib::Request& req, httplib::Response& res) {
   }
   faults_.plan(path->get<std::string>(), status, times);
   sendJson(res, 200, {{"path", *path}, {"status", status}, {"times", times}});
+}
+
+// {"text", "visitor"?, "site"?, "dialog"?}: a visitor writes; without a dialog a new
+// conversation starts in the queue.
+void DevService::devVisitorMessage(const httplib::Request& req, httplib::Response& res) {
+  auto body = objectBody(req);
+  std::optional<std::string> text, visitor, site, dialog;
+  if (!body || !optionalText(*body, "text", text) || !text ||
+      !optionalText(*body, "visitor", visitor) || !optionalText(*body, "site", site) ||
+      !optionalDialog(*body, dialog))
+    return sendError(res, kInvalid);
+  sendPosted(res, cabinet_.visitorWrites(dialog, visitor, site, *text));
+}
+
+// {"dialog"?, "from"?, "note"?}: a colleague hands a conversation over to the operator.
+void DevService::devVisitorHandoff(const httplib::Request& req, httplib::Response& res) {
+  auto body = optionalObjectBody(req);
+  std::optional<std::string> dialog, from, note;
+  if (!body || !optionalDialog(*body, dialog) || !optionalText(*body, "from", from) ||
+      !optionalText(*body, "note", note))
+    return sendError(res, kInvalid);
+  sendPosted(res, cabinet_.handOver(dialog, from, note));
+}
+
+// {"times"? = 1, "status"? = 500, "message"?}: the next replies answer that error; times 0
+// cancels.
+void DevService::devFailReplies(const httplib::Request& req, httplib::Response& res) {
+  auto body = optionalObjectBody(req);
+  if (!body) return sendError(res, kInvalid);
+  Cabinet::ReplyPlan plan{1, 500, "Не удалось доставить ответ посетителю"};
+  if (auto it = body->find("times"); it != body->end()) {
+    if (!isInteger(*it) || *it < 0 || *it > 1000000) return sendError(res, kInvalid);
+    plan.times = it->get<int>();
+  }
+  if (auto it = body->find("status"); it != body->end()) {
+    if (!isInteger(*it) || *it < 400 || *it > 599) return sendError(res, kInvalid);
+    plan.status = it->get<int>();
+  }
+  std::optional<std::string> message;
+  if (!optionalText(*body, "message", message)) return sendError(res, kInvalid);
+  if (message) plan.message = *message;
+  cabinet_.failReplies(plan);
+  sendJson(res, 200, {{"times", plan.times}, {"status", plan.status}, {"message", plan.message}});
+}
+
+void DevService::devReplies(const httplib::Request&, httplib::Response& res) {
+  sendJson(res, 200, {{"replies", cabinet_.replies()}});
+}
+
+void DevService::devAnswers(const httplib::Request&, httplib::Response& res) {
+  sendJson(res, 200, {{"answers", cabinet_.answers()}});
+}
+
+void DevService::devDialogs(const httplib::Request&, httplib::Response& res) {
+  sendJson(res, 200, {{"dialogs", cabinet_.conversations()}});
+}
+
+// {"name", "text", "type"?}: a file the cabinet serves as an attachment at /app/files/NAME.
+void DevService::devPutFile(const httplib::Request& req, httplib::Response& res) {
+  auto body = objectBody(req);
+  std::optional<std::string> name, text, type;
+  if (!body || !optionalText(*body, "name", name) || !name ||
+      !optionalText(*body, "text", text) || !text || !optionalText(*body, "type", type))
+    return sendError(res, kInvalid);
+  if (auto error = downloads_.put(*name, type.value_or("text/plain; charset=utf-8"), *text))
+    return sendError(res, *error);
+  sendJson(res, 200, {{"name", *name}, {"url", "/app/files/" + *name}});
 }
 
 }  // namespace devservice

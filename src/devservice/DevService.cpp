@@ -23,6 +23,7 @@ DevService::DevService(Options options)
     : options_(std::move(options)),
       signIn_(SignIn::Settings{options_.operators, options_.codeLifetime, options_.resendAfter,
                                options_.mailFrom, [this] { return now(); }}),
+      cabinet_([this] { return now(); }),
       server_(std::make_unique<Listener>()) {
   if (!options_.clock) {
     options_.clock = [] {
@@ -36,6 +37,7 @@ DevService::DevService(Options options)
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  cabinet_.seed();
   server_->set_payload_max_length(kPayloadLimit);
   // httplib cannot end idle kept-alive connections when it stops; each would hold stop()
   // for the whole keep-alive wait. One request per connection keeps stopping prompt.
@@ -126,9 +128,12 @@ void DevService::stop() {
 
 DevService::Handler DevService::gate(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-    bool api = req.path.rfind("/api/", 0) == 0;
+    // The client's calls and the cabinet page loads; not the page's poll, whose one a
+    // second would push out what a test looks for.
+    bool logged = (req.path.rfind("/api/", 0) == 0 && req.path != "/api/cabinet/events") ||
+                  req.path == "/app" || req.path.rfind("/app/", 0) == 0;
     nlohmann::json entry;
-    if (api) {
+    if (logged) {
       auto header = [&](const char* name) -> nlohmann::json {
         if (!req.has_header(name)) return nullptr;
         return req.get_header_value(name);
@@ -163,7 +168,7 @@ DevService::Handler DevService::gate(Handler handler) {
       }
     }
 
-    if (api) {
+    if (logged) {
       entry["status"] = res.status;
       log_.add(std::move(entry));
     }
@@ -179,6 +184,7 @@ DevService::Handler DevService::route(Member member) {
 void DevService::addRoutes() {
   addApiRoutes();
   addControlRoutes();
+  addCabinetRoutes();
   addSiteRoutes();
   // Anything else under /api answers like the service does: JSON, not httplib's empty 404.
   auto unknown = gate([](const httplib::Request&, httplib::Response& res) {
@@ -189,13 +195,6 @@ void DevService::addRoutes() {
   server_->Put(R"(/api/.*)", unknown);
   server_->Patch(R"(/api/.*)", unknown);
   server_->Delete(R"(/api/.*)", unknown);
-}
-
-void DevService::addSiteRoutes() {
-  // The browser side of the service goes here, each route through gate(): the cabinet
-  // page under "/app", "/static" files, the sign-in page "/login" (with "?reason=elsewhere"
-  // for sessions whose sessions_.endReason() is "elsewhere") and downloads served with
-  // "Content-Disposition: attachment".
 }
 
 std::optional<std::string> DevService::sessionEmail(const httplib::Request& req) const {

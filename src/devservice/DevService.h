@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "devservice/Cabinet.h"
+#include "devservice/Downloads.h"
 #include "devservice/Faults.h"
 #include "devservice/RequestLog.h"
 #include "devservice/Sessions.h"
@@ -67,9 +69,10 @@ class DevService {
   void addApiRoutes();
   void addControlRoutes();
   void addSiteRoutes();
+  void addCabinetRoutes();
 
   // Every route goes through here: planned failures answer first, and calls under /api/
-  // are written to the request log.
+  // (but the page's poll) and the cabinet's /app requests are written to the request log.
   Handler gate(Handler handler);
   using Member = void (DevService::*)(const httplib::Request&, httplib::Response&);
   Handler route(Member member);
@@ -90,15 +93,48 @@ class DevService {
   void devRevoke(const httplib::Request& req, httplib::Response& res);
   void devSessions(const httplib::Request& req, httplib::Response& res);
   void devFail(const httplib::Request& req, httplib::Response& res);
+  void devVisitorMessage(const httplib::Request& req, httplib::Response& res);
+  void devVisitorHandoff(const httplib::Request& req, httplib::Response& res);
+  void devFailReplies(const httplib::Request& req, httplib::Response& res);
+  void devReplies(const httplib::Request& req, httplib::Response& res);
+  void devAnswers(const httplib::Request& req, httplib::Response& res);
+  void devDialogs(const httplib::Request& req, httplib::Response& res);
+  void devPutFile(const httplib::Request& req, httplib::Response& res);
+
+  // site pages
+  void home(const httplib::Request& req, httplib::Response& res);
+  void appPage(const httplib::Request& req, httplib::Response& res);
+  void appFile(const httplib::Request& req, httplib::Response& res);
+  void loginPage(const httplib::Request& req, httplib::Response& res);
+  void downloadPage(const httplib::Request& req, httplib::Response& res);
+  void staticFile(const httplib::Request& req, httplib::Response& res);
+
+  // /api/cabinet handlers, for the cabinet page
+  void cabinetState(const httplib::Request& req, httplib::Response& res);
+  void cabinetEvents(const httplib::Request& req, httplib::Response& res);
+  void cabinetDialog(const httplib::Request& req, httplib::Response& res);
+  void cabinetAnswer(const httplib::Request& req, httplib::Response& res);
+  void cabinetReply(const httplib::Request& req, httplib::Response& res);
+  void cabinetRead(const httplib::Request& req, httplib::Response& res);
 
   // The live session of the request's cookie.
   std::optional<std::string> sessionEmail(const httplib::Request& req) const;
+  // Where a browser without a live session goes: "/login", or "/login?reason=elsewhere"
+  // when its session ended because the operator signed in elsewhere.
+  std::string loginPathFor(const httplib::Request& req) const;
+  // The operator of a cabinet call; without a live session answers 401 (naming the sign-in
+  // page to go to) and gives nothing.
+  std::optional<std::string> cabinetOperator(const httplib::Request& req,
+                                             httplib::Response& res) const;
+  std::string announcedVersion() const;
 
   Options options_;
   SignIn signIn_;
   Sessions sessions_;
   RequestLog log_;
   Faults faults_;
+  Cabinet cabinet_;
+  Downloads downloads_;
 
   // What /dev/version changed in the version reply: text replaces a member, null drops it.
   mutable std::mutex versionMutex_;
