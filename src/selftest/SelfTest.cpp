@@ -1,0 +1,189 @@
+#include "selftest/SelfTest.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include "platform/core/MainLoop.h"
+#include "platform/gtk/WidgetPicture.h"
+#include "selftest/rules/Commands.h"
+#include "store/Files.h"
+#include "store/Prefs.h"
+
+std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<WebKitWebView*()> webView) {
+  std::string dir = Prefs::d().string("debugDir");
+  if (dir.empty()) return nullptr;
+  std::shared_ptr<SelfTest> harness(new SelfTest(dir, window, std::move(webView)));
+  std::weak_ptr<SelfTest> weak = harness;
+  // GLib timers keep firing while menus are open and dialogs run.
+  harness->timer_ = MainLoop::current().every(1.0, [weak] {
+    if (auto self = weak.lock()) self->tick();
+  });
+  return harness;
+}
+
+SelfTest::SelfTest(std::filesystem::path dir, Gtk::Window& window, std::function<WebKitWebView*()> webView)
+    : dir_(std::move(dir)), window_(&window), webView_(std::move(webView)) {}
+
+SelfTest::~SelfTest() {
+  if (timer_) timer_->cancel();
+}
+
+void SelfTest::write(const std::string& name, const std::string& bytes) {
+  files::writeAtomic(dir_ / name, bytes, 0644);
+}
+
+void SelfTest::tick() {
+  auto path = dir_ / "cmd.txt";
+  if (auto text = files::read(path)) {
+    ::unlink(path.c_str());
+    for (const auto& line : selftest::splitLines(*text)) run(line);
+  }
+  snapshot();
+}
+
+void SelfTest::run(const std::string& line) {
+  if (!window_) return;
+  using Kind = selftest::Command::Kind;
+  auto command = selftest::parse(line);
+  switch (command.kind) {
+    case Kind::type:
+      typeText(command.argument);
+      break;
+    case Kind::popupText:
+      setText(command.argument);
+      break;
+    case Kind::keyReturn:
+      pressReturn();
+      break;
+    case Kind::js:
+      if (WebKitWebView* view = webView_ ? webView_() : nullptr) evaluate(view, command.argument);
+      break;
+    case Kind::state:
+      write("js.txt", state());
+      break;
+    case Kind::toggleWindow:
+      onlyWindow_ = !onlyWindow_;
+      break;
+    case Kind::hide:
+      window_->set_visible(false);
+      break;
+    case Kind::responder: {
+      GtkWidget* focus = gtk_window_get_focus(window_->gobj());
+      GType type = G_OBJECT_TYPE(focus ? G_OBJECT(focus) : G_OBJECT(window_->gobj()));
+      // The GTK class, not the wrapper type gtkmm derives for C++ subclasses.
+      while (g_str_has_prefix(g_type_name(type), "gtkmm__")) type = g_type_parent(type);
+      write("js.txt", g_type_name(type));
+      break;
+    }
+    case Kind::action:
+      if (auto it = actions.find(command.argument); it != actions.end() && it->second) it->second();
+      break;
+  }
+}
+
+void SelfTest::typeText(const std::string& text) {
+  GtkWidget* focus = gtk_window_get_focus(window_->gobj());
+  if (focus && GTK_IS_EDITABLE(focus)) {
+    GtkEditable* editable = GTK_EDITABLE(focus);
+    gtk_editable_delete_selection(editable);
+    int position = gtk_editable_get_position(editable);
+    gtk_editable_insert_text(editable, text.c_str(), -1, &position);
+    gtk_editable_set_position(editable, position);
+  } else if (focus && GTK_IS_TEXT_VIEW(focus)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
+    gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, text.c_str(), -1, TRUE);
+  }
+}
+
+void SelfTest::pressReturn() {
+  GtkWidget* focus = gtk_window_get_focus(window_->gobj());
+  if (focus && GTK_IS_TEXT(focus)) {
+    g_signal_emit_by_name(focus, "activate");  // what Return does in a one-line field
+  } else if (focus && GTK_IS_TEXT_VIEW(focus)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, "\n", -1, TRUE);
+  }
+}
+
+namespace {
+
+struct Pending {
+  std::weak_ptr<SelfTest> harness;
+};
+
+selftest::ScriptResult describe(JSCValue* value) {
+  using R = selftest::ScriptResult;
+  R result;
+  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return result;
+  if (jsc_value_is_string(value)) {
+    char* s = jsc_value_to_string(value);
+    result = {R::Kind::string, s ? s : ""};
+    g_free(s);
+  } else if (jsc_value_is_number(value)) {
+    result.kind = R::Kind::number;
+    result.number = jsc_value_to_double(value);
+  } else if (jsc_value_is_boolean(value)) {
+    result.kind = R::Kind::boolean;
+    result.boolean = jsc_value_to_boolean(value);
+  } else {
+    char* json = jsc_value_to_json(value, 0);
+    result = {R::Kind::other, json ? json : ""};
+    g_free(json);
+  }
+  return result;
+}
+
+}  // namespace
+
+void SelfTest::evaluate(WebKitWebView* view, const std::string& script) {
+  auto* pending = new Pending{weak_from_this()};
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        selftest::ScriptResult outcome;
+        if (error) {
+          outcome = {selftest::ScriptResult::Kind::error, error->message};
+          g_error_free(error);
+        } else {
+          outcome = describe(value);
+        }
+        if (value) g_object_unref(value);
+        if (auto self = pending->harness.lock()) self->write("js.txt", selftest::resultText(outcome));
+      },
+      pending);
+}
+
+void SelfTest::snapshot() {
+  if (Gtk::Widget* popup = extra ? extra() : nullptr) {
+    auto* root = popup->get_root();
+    auto* window = root ? dynamic_cast<Gtk::Window*>(root) : nullptr;
+    if (window && window->get_visible() && popup->get_mapped())
+      if (auto png = widgetPicture::png(*popup)) write("popup.png", *png);
+  }
+
+  Gtk::Widget* content = window_ ? window_->get_child() : nullptr;
+  if (!content || content->get_width() == 0) return;
+  WebKitWebView* view = webView_ ? webView_() : nullptr;
+  if (view && !onlyWindow_ && gtk_widget_get_mapped(GTK_WIDGET(view))) {
+    std::weak_ptr<SelfTest> weak = weak_from_this();
+    auto* pending = new Pending{weak};
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+          GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (!texture) return;
+          auto png = widgetPicture::png(texture);
+          g_object_unref(texture);
+          if (auto self = pending->harness.lock(); self && png) self->write("window.png", *png);
+        },
+        pending);
+    return;
+  }
+  if (auto png = widgetPicture::png(*content)) write("window.png", *png);
+}
