@@ -28,7 +28,7 @@ std::optional<double> realNumber(const std::string& text) {
 
 std::string usage() {
   return "usage: quorix-devservice [--port N] [--operator EMAIL ...] [--code-lifetime SECONDS]\n"
-         "                         [--resend-after SECONDS] [--mail-from EMAIL]\n"
+         "                         [--resend-after SECONDS] [--mail-from EMAIL] [--sessions FILE]\n"
          "Serves the stand-in of the Quorix service on 127.0.0.1 (port 0 or none: a free one).\n"
          "Known addresses: operator@example.com, demo@quorix.local and every --operator.\n";
 }
@@ -52,6 +52,12 @@ std::variant<Launch, std::string> parseCommandLine(const std::vector<std::string
       return std::nullopt;
     };
 
+    if (flag == "--sessions") {
+      auto text = value();
+      if (!text || text->empty()) return "--sessions needs a file";
+      launch.sessionsFile = *text;
+      continue;
+    }
     if (flag == "--port") {
       auto text = value();
       if (!text) return "--port needs a number";

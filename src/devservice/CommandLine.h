@@ -11,6 +11,7 @@ struct Launch {
   int port = 0;  // 0 picks a free port
   DevService::Options options;
   bool help = false;
+  std::string sessionsFile;  // empty: sessions end with the process
 };
 
 // The arguments after the program name. Flags take their value as the next argument or

@@ -57,6 +57,8 @@ class DevService {
 
   int port() const { return port_; }
   std::string origin() const;  // http://127.0.0.1:PORT
+  // Sessions survive a restart when kept in a file.
+  void keepSessionsIn(const std::string& file) { sessions_.keepIn(file); }
 
  private:
   using Handler = httplib::Server::Handler;

@@ -1,6 +1,12 @@
 #include "devservice/Sessions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "devservice/Random.h"
 #include "devservice/SignIn.h"
@@ -11,6 +17,7 @@ std::string Sessions::open(const std::string& email) {
   std::lock_guard lock(mutex_);
   auto token = randomHex(32);
   live_[token] = Session{email, ++seq_};
+  save();
   return token;
 }
 
@@ -25,6 +32,7 @@ bool Sessions::close(const std::string& token, const std::string& reason) {
   std::lock_guard lock(mutex_);
   if (live_.erase(token) == 0) return false;
   ended_[token] = reason;
+  save();
   return true;
 }
 
@@ -41,6 +49,7 @@ size_t Sessions::revoke(std::optional<std::string_view> email, const std::string
     it = live_.erase(it);
     ++count;
   }
+  save();
   return count;
 }
 
@@ -59,6 +68,36 @@ std::vector<std::string> Sessions::liveEmails() const {
   std::vector<std::string> out;
   for (auto* s : order) out.push_back(s->email);
   return out;
+}
+
+void Sessions::keepIn(std::filesystem::path file) {
+  std::lock_guard lock(mutex_);
+  file_ = std::move(file);
+  std::ifstream in(file_);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!json.is_object()) return;
+  const nlohmann::json live = json.value("live", nlohmann::json::object());
+  const nlohmann::json ended = json.value("ended", nlohmann::json::object());
+  for (const auto& [token, entry] : live.items())
+    if (entry.is_string()) live_[token] = Session{entry.get<std::string>(), ++seq_};
+  for (const auto& [token, reason] : ended.items())
+    if (reason.is_string()) ended_[token] = reason.get<std::string>();
+}
+
+void Sessions::save() const {
+  if (file_.empty()) return;
+  nlohmann::json json = {{"live", nlohmann::json::object()}, {"ended", ended_}};
+  for (const auto& [token, s] : live_) json["live"][token] = s.email;
+  auto tmp = file_;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  std::string text = json.dump();
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (ok) std::filesystem::rename(tmp, file_);
 }
 
 }  // namespace devservice

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,8 +24,13 @@ class Sessions {
   std::optional<std::string> endReason(const std::string& token) const;
   // One address per live session, oldest first.
   std::vector<std::string> liveEmails() const;
+  // Keeps the live sessions in a file (0600) so that a restarted service still knows them;
+  // reads what the file holds now.
+  void keepIn(std::filesystem::path file);
 
  private:
+  void save() const;  // with mutex_ held
+  std::filesystem::path file_;
   struct Session {
     std::string email;
     unsigned long long seq;

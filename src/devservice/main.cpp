@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   };
 
   devservice::DevService service(launch.options);
+  if (!launch.sessionsFile.empty()) service.keepSessionsIn(launch.sessionsFile);
   if (!service.start(launch.port)) {
     std::cerr << "quorix-devservice: cannot listen on 127.0.0.1:" << launch.port << "\n";
     return 1;
