@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 dir=${QUORIX_BUILD_DIR:-build}
+root=$(pwd)
 jobs=$(nproc)
 
 cd "$dir"
@@ -15,4 +16,7 @@ if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
   # One display and one session bus for the GUI kind; each test is its own process.
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
     ctest -L gui --output-on-failure --parallel "$jobs"
+fi
+if ctest -N -L e2e | grep -q 'Total Tests: [1-9]'; then
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/e2e-session.sh" "$(pwd)"
 fi

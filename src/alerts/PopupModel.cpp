@@ -21,6 +21,7 @@ void PopupModel::show(const IncomingMessage& message) {
 void PopupModel::setMessage(std::optional<IncomingMessage> message) { assign(message_, std::move(message)); }
 void PopupModel::setQuick(bool quick) { assign(quick_, quick); }
 void PopupModel::setText(const std::string& text) { assign(text_, text); }
+void PopupModel::setSending(bool sending) { assign(sending_, sending); }
 
 bool PopupModel::send(const IncomingMessage& message) {
   std::string text = alerts::trimmed(text_);

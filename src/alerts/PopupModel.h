@@ -28,6 +28,7 @@ class PopupModel {
   void setMessage(std::optional<IncomingMessage> message);
   void setQuick(bool quick);
   void setText(const std::string& text);
+  void setSending(bool sending);
   // Sends the trimmed text unless it is blank or a reply is already on its way.
   bool send(const IncomingMessage& message);
   // The page's verdict on the last reply. True when the popup is to hide.

@@ -6,12 +6,20 @@
 #include "app/ScreenFrame.h"
 #include "app/rules/ShellRules.h"
 #include "app/rules/WindowState.h"
+#include "alerts/Chime.h"
+#include "alerts/Popup.h"
+#include "alerts/PopupView.h"
+#include "selftest/SelfTest.h"
+#include "selftest/rules/Commands.h"
+#include "BuildConfig.h"
 #include "cabinet/CabinetView.h"
 #include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
+#include "platform/gtk/GioNotifier.h"
+#include "platform/gtk/X11Window.h"
 #include "service/API.h"
-#include "signin/LoginPlaceholder.h"
-#include "signin/PinPlaceholder.h"
+#include "signin/LoginView.h"
+#include "signin/PinView.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "ui/Style.h"
@@ -20,9 +28,15 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> 
   return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app)));
 }
 
-AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app) : app_(std::move(app)) {}
+AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app) : app_(std::move(app)), popup_(Popup::create()) {
+  notifier = std::make_shared<GioNotifier>(app_);
+  launcherBadge = std::make_shared<UnityLauncherBadge>(app_ ? std::string(app_->get_id())
+                                                            : std::string(buildconfig::kBundleId));
+}
 
 AppDelegate::~AppDelegate() {
+  selfTest_.reset();
+  popup_->hide();
   if (lockView_ && lockView_->get_parent()) lockView_->unparent();
   if (window_) window_->unset_child();
 }
@@ -33,11 +47,13 @@ void AppDelegate::launch() {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };
   makeWindow();
+  setupPopup();
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
   else
     showLogin("");
   window_->present();
+  setupSelfTest();
 }
 
 void AppDelegate::reopen() {
@@ -56,6 +72,9 @@ void AppDelegate::makeWindow() {
   auto state = WindowState::load();
   window_->set_default_size(state.width, state.height);
   if (state.maximized) window_->maximize();
+  window_->property_is_active().signal_changed().connect([this] {
+    if (window_->is_active()) x11::setUrgent(*window_, false);
+  });
   // Closing only hides the window: the cabinet keeps running and alerts keep coming.
   window_->set_hide_on_close(false);
   window_->signal_close_request().connect(
@@ -77,6 +96,17 @@ void AppDelegate::makeWindow() {
     });
     app_->add_action(quit);
     app_->set_accel_for_action("app.quit", "<Primary>q");
+
+    auto openRoute = Gio::SimpleAction::create("open-route", Glib::VARIANT_TYPE_STRING);
+    openRoute->signal_activate().connect([weak](const Glib::VariantBase& target) {
+      auto self = weak.lock();
+      if (!self) return;
+      std::optional<std::string> route;
+      if (target.gobj() && g_variant_is_of_type(const_cast<GVariant*>(target.gobj()), G_VARIANT_TYPE_STRING))
+        route = g_variant_get_string(const_cast<GVariant*>(target.gobj()), nullptr);
+      self->openFromNotification(route);
+    });
+    app_->add_action(openRoute);
   }
 }
 
@@ -124,7 +154,7 @@ void AppDelegate::showLogin(const std::string& note) {
     Prefs::d().set("email", email);
     if (auto self = weak.lock()) self->showPin(false);
   };
-  setContent(std::make_unique<LoginPlaceholder>(LoginModel::create(note, onLogin)));
+  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin)));
   screen_ = Screen::login;
 }
 
@@ -136,7 +166,7 @@ void AppDelegate::showPin(bool unlock) {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  setContent(std::make_unique<PinPlaceholder>(PinModel::create(unlock, onDone, onForgot)));
+  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot)));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
@@ -150,7 +180,8 @@ void AppDelegate::startCabinet() {
   }
   auto view = std::make_unique<CabinetView>(*token);
   view->delegate = this;
-  if (double zoom = Prefs::d().real("zoom"); zoom > 0) view->setZoom(zoom);
+  if (double zoom = Prefs::d().real("zoom"); zoom > 0) view->setPageZoom(zoom);
+  view->onSound = [] { Chime::play(); };
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
@@ -158,6 +189,7 @@ void AppDelegate::startCabinet() {
 }
 
 void AppDelegate::stopCabinet() {
+  hidePopup();
   if (cabinet_) {
     cabinet_->stopLoading();
     cabinet_->delegate = nullptr;
@@ -167,6 +199,7 @@ void AppDelegate::stopCabinet() {
     if (lockView_->get_parent()) lockView_->unparent();
     retire(std::move(lockView_));
   }
+  if (badge_ && launcherBadge) launcherBadge->set(std::nullopt);
   badge_.reset();
 }
 
@@ -179,9 +212,10 @@ void AppDelegate::lock() {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  lockView_ = std::make_unique<PinPlaceholder>(PinModel::create(true, onDone, onForgot));
+  lockView_ = std::make_unique<PinView>(PinModel::create(true, onDone, onForgot));
   lockView_->add_css_class("quorix-overlay");
   frame_->area().add_overlay(*lockView_);
+  hidePopup();
 }
 
 void AppDelegate::removeLockView() {
@@ -199,7 +233,10 @@ void AppDelegate::logout(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::cabinetBadge(long long count) { badge_ = shell::badgeLabel(count); }
+void AppDelegate::cabinetBadge(long long count) {
+  badge_ = shell::badgeLabel(count);
+  if (launcherBadge) launcherBadge->set(badge_ ? std::optional<long long>(count) : std::nullopt);
+}
 
 void AppDelegate::cabinetRail(double width) {
   if (frame_) frame_->setRailWidth(width);
@@ -210,7 +247,116 @@ void AppDelegate::cabinetSignedOut(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::cabinetNotify(const std::string&, const std::string&, const std::string&,
-                                const IncomingMessage&) {}
+void AppDelegate::cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
+                                const IncomingMessage& message) {
+  notify(title, body, route, message);
+}
 
-void AppDelegate::cabinetActionResult(const std::string&, bool, const std::string&) {}
+void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std::string& message) {
+  actionResult(req, ok, message);
+}
+
+void AppDelegate::setupPopup() {
+  popup_->anchor = window_.get();
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto& model = popup_->model();
+  model.onClose = [weak] {
+    if (auto self = weak.lock()) self->hidePopup();
+  };
+  model.onAnswer = [weak](const IncomingMessage& m) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->hidePopup();
+    self->window_->present();
+    if (self->cabinet_) self->cabinet_->run("answer", {m.id, m.tab, "answer"});
+  };
+  model.onReply = [weak](const IncomingMessage& m, const std::string& text) {
+    auto self = weak.lock();
+    if (self && self->cabinet_) self->cabinet_->run("reply", {m.id, m.tab, text, "reply"});
+  };
+}
+
+void AppDelegate::setupSelfTest() {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  selfTest_ = SelfTest::create(*window_, [weak]() -> WebKitWebView* {
+    auto self = weak.lock();
+    return self && self->cabinet_ && !self->lockView_ ? self->cabinet_->web() : nullptr;
+  });
+  if (!selfTest_) return;
+  auto& actions = selfTest_->actions;
+  actions["lock"] = [weak] {
+    if (auto self = weak.lock()) self->lock();
+  };
+  actions["logout"] = [weak] {
+    if (auto self = weak.lock()) self->logout("");
+  };
+  actions["popup-quick"] = [weak] {
+    if (auto self = weak.lock()) {
+      self->popup_->model().setQuick(true);
+      self->popup_->focus();
+    }
+  };
+  // Sent as it is, even when empty: the harness checks the page's answer, not the card's rule.
+  actions["popup-send"] = [weak] {
+    auto self = weak.lock();
+    if (!self || !self->popup_->model().message()) return;
+    auto& model = self->popup_->model();
+    model.setSending(true);
+    model.onReply(*model.message(), model.text());
+  };
+  actions["popup-answer"] = [weak] {
+    auto self = weak.lock();
+    if (self && self->popup_->model().message()) self->popup_->model().onAnswer(*self->popup_->model().message());
+  };
+  selfTest_->state = [weak] {
+    auto self = weak.lock();
+    if (!self) return std::string();
+    return selftest::stateReport(self->badge_, self->notified_, !self->window_->get_visible());
+  };
+  selfTest_->setText = [weak](const std::string& text) {
+    if (auto self = weak.lock()) self->popup_->model().setText(text);
+  };
+  selfTest_->extra = [weak]() -> Gtk::Widget* {
+    auto self = weak.lock();
+    return self ? self->popup_->view() : nullptr;
+  };
+}
+
+void AppDelegate::hidePopup() {
+  popup_->hide();
+  popup_->model().setMessage(std::nullopt);
+}
+
+alerts::Foreground AppDelegate::windowForeground() {
+  if (foreground) return foreground();
+  alerts::Foreground f;
+  bool panelActive = popup_->panel() && popup_->panel()->is_active();
+  f.windowFocused = window_ && window_->is_active();
+  f.appActive = f.windowFocused || panelActive;
+  f.windowVisible = window_ && window_->get_visible() && window_->get_mapped();
+  if (window_) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_->gobj()));
+    if (surface && GDK_IS_TOPLEVEL(surface))
+      f.windowMinimized = (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+  }
+  return f;
+}
+
+void AppDelegate::notify(const std::string& title, const std::string& body, const std::string& route,
+                         const std::optional<IncomingMessage>& message) {
+  if (alerts::suppressed(windowForeground())) return;
+  if (message && !lockView_) popup_->show(*message);
+  notified_.push_back(alerts::notifiedLine(title, body));
+  if (window_) x11::setUrgent(*window_, true);
+  if (notifier) notifier->post(route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route);
+}
+
+void AppDelegate::openFromNotification(const std::optional<std::string>& route) {
+  if (!window_) return;
+  window_->present();
+  if (route && cabinet_) cabinet_->open(*route);
+}
+
+void AppDelegate::actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
+  if (req == "reply") popup_->replied(ok, message);
+}

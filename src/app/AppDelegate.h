@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "alerts/rules/AlertRules.h"
 #include "cabinet/CabinetDelegate.h"
+#include "platform/core/Notifier.h"
 
 class CabinetView;
+class Popup;
+class SelfTest;
 class ScreenFrame;
 
 // The client's controlling object: owns the main window and decides what it shows — sign-in,
@@ -51,12 +55,29 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   Gtk::Widget* lockView() { return lockView_.get(); }
   const std::optional<std::string>& badge() const { return badge_; }
   const std::vector<std::string>& notified() const { return notified_; }
+  Popup& popup() { return *popup_; }
+  SelfTest* selfTest() { return selfTest_.get(); }
+
+  // Where alerts go; the real ones unless a test put others in.
+  std::shared_ptr<Notifier> notifier;
+  std::shared_ptr<LauncherBadge> launcherBadge;
+  // What the window system says now; a test may answer instead.
+  std::function<alerts::Foreground()> foreground;
+  // A notification was clicked.
+  void openFromNotification(const std::optional<std::string>& route);
 
  private:
   explicit AppDelegate(Glib::RefPtr<Gtk::Application> app);
   void makeWindow();
   void forgottenPin();
   void removeLockView();
+  void setupPopup();
+  void setupSelfTest();
+  void hidePopup();
+  alerts::Foreground windowForeground();
+  void notify(const std::string& title, const std::string& body, const std::string& route,
+              const std::optional<IncomingMessage>& message);
+  void actionResult(const std::string& req, bool ok, const std::optional<std::string>& message);
   // Widgets are dropped on the next turn of the loop: the one whose signal led here may still
   // be running its handler.
   void retire(std::unique_ptr<Gtk::Widget> widget);
@@ -66,6 +87,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::unique_ptr<ScreenFrame> frame_;
   CabinetView* cabinet_ = nullptr;  // owned by frame_ while present
   std::unique_ptr<Gtk::Widget> lockView_;
+  std::shared_ptr<Popup> popup_;
+  std::shared_ptr<SelfTest> selfTest_;
   std::optional<std::string> badge_;
   std::vector<std::string> notified_;
   Screen screen_ = Screen::none;

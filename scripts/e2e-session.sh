@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Inside a display: a window manager, then the end-to-end tests (each test brings its own
+# session bus and notification daemon). Started by scripts/test.sh.
+set -euo pipefail
+dir=${1:?build dir}
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
+cd "$dir"
+ctest -L e2e --output-on-failure --parallel "${QUORIX_E2E_JOBS:-4}"

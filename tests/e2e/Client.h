@@ -1,0 +1,253 @@
+#pragma once
+// The end-to-end rig: the real quorix-devservice and quorix binaries in a throw-away home,
+// driven only through the debug directory and the local service's endpoints.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/Files.h"
+#include "support/Process.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace e2e {
+
+inline std::filesystem::path buildDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path(); }
+
+// Waits, checking every 100 ms, until `done` holds; false when the bound runs out.
+inline bool waitFor(const std::function<bool()>& done, double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// A child process with its output in a file; ended (TERM, then KILL) when dropped.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
+        const std::filesystem::path& log) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (!env.count(entry.substr(0, entry.find('=')))) envStrings.push_back(entry);
+    }
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp, args;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    for (auto& s : argv) args.push_back(s.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    return true;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    if (!waitFor([&] { return !running(); }, 5)) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The local service as its own process on a free loopback port.
+class Service {
+ public:
+  explicit Service(const std::filesystem::path& home) : log_(home / "devservice.log") { start(0); }
+  void start(int port) {
+    child_ = std::make_unique<Child>(
+        std::vector<std::string>{(buildDir() / "quorix-devservice").string(), "--port", std::to_string(port),
+                                 "--resend-after", "0", "--sessions", (log_.parent_path() / "sessions.json").string()},
+        std::map<std::string, std::string>{}, log_);
+    static const std::regex line("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+    std::smatch m;
+    std::string text;
+    bool up = waitFor(
+        [&] {
+          text = files::read(log_).value_or("");
+          return std::regex_search(text, m, line);
+        },
+        10);
+    if (up) port_ = std::stoi(m[1]);
+  }
+  void stop() { child_.reset(); }
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  nlohmann::json get(const std::string& path) {
+    httplib::Client c("127.0.0.1", port_);
+    auto r = c.Get(path);
+    return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+  }
+  nlohmann::json post(const std::string& path, const nlohmann::json& body) {
+    httplib::Client c("127.0.0.1", port_);
+    auto r = c.Post(path, body.dump(), "application/json");
+    return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+  }
+  std::string latestCode(const std::string& email) {
+    auto j = get("/dev/mailbox/latest?email=" + email);
+    return j.is_object() ? j.value("code", "") : "";
+  }
+
+ private:
+  std::filesystem::path log_;
+  std::unique_ptr<Child> child_;
+  int port_ = 0;
+};
+
+// A session bus of its own with a real notification daemon on it, so tests never see each
+// other's notifications.
+class Desktop {
+ public:
+  explicit Desktop(const std::filesystem::path& home) : home_(home) {
+    auto busLog = home / "bus.address";
+    bus_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                                            "--print-address=1"},
+                                   std::map<std::string, std::string>{}, busLog);
+    waitFor([&] { return files::read(busLog).value_or("").find('\n') != std::string::npos; }, 10);
+    auto text = files::read(busLog).value_or("");
+    address_ = text.substr(0, text.find('\n'));
+    auto conf = home / "dunstrc";
+    files::writeAtomic(conf,
+                       "[global]\n    monitor = 0\n    follow = none\n    sticky_history = yes\n"
+                       "    history_length = 100\n    idle_threshold = 0\n"
+                       "[urgency_normal]\n    timeout = 0\n",
+                       0644);
+    daemon_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dunst", "-config", conf.string()},
+                                      env(), home / "dunst.log");
+    waitFor([&] { return run({"/usr/bin/dunstctl", "is-paused"}).exitCode == 0; }, 10);
+  }
+  ~Desktop() {
+    daemon_.reset();
+    bus_.reset();
+  }
+  std::map<std::string, std::string> env() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+  ProcessResult run(const std::vector<std::string>& argv) const { return runProcess(argv, env()); }
+  // What the daemon was sent, newest first (shown and past ones).
+  std::vector<nlohmann::json> notifications() const {
+    std::vector<nlohmann::json> out;
+    auto history = nlohmann::json::parse(run({"/usr/bin/dunstctl", "history"}).out, nullptr, false);
+    if (history.is_object() && history.contains("data") && !history["data"].empty())
+      for (const auto& n : history["data"][0]) out.push_back(n);
+    return out;
+  }
+  // The notification on screen, clicked.
+  void clickNotification() const { run({"/usr/bin/dunstctl", "action", "0"}); }
+  int shownCount() const {
+    auto out = run({"/usr/bin/dunstctl", "count", "displayed"}).out;
+    return out.empty() ? 0 : std::atoi(out.c_str());
+  }
+
+ private:
+  std::filesystem::path home_;
+  std::string address_;
+  std::unique_ptr<Child> bus_, daemon_;
+};
+
+// One client with its own home, profile and debug directory.
+class Client {
+ public:
+  Client(const std::filesystem::path& home, const std::string& serverUrl, const Desktop& desktop) : home_(home) {
+    debug_ = home / "debug";
+    std::filesystem::create_directories(debug_);
+    // Its own profile: several test processes share one session bus and single-instance ids.
+    env_ = {{"HOME", (home / "home").string()},
+            {"XDG_CONFIG_HOME", (home / "home/.config").string()},
+            {"XDG_DATA_HOME", (home / "home/.local/share").string()},
+            {"XDG_CACHE_HOME", (home / "home/.cache").string()},
+            {"XDG_STATE_HOME", (home / "home/.local/state").string()},
+            {"QUORIX_PROFILE", "e2e-" + std::to_string(::getpid())},
+            {"GTK_A11Y", "none"},
+            {"NO_AT_BRIDGE", "1"}};
+    for (const auto& [k, v] : desktop.env()) env_[k] = v;
+    defaults({"write", "server", "-string", serverUrl});
+    defaults({"write", "debugDir", "-string", debug_.string()});
+  }
+  void defaults(std::vector<std::string> args) {
+    args.insert(args.begin(), (buildDir() / "quorix-defaults").string());
+    Child c(args, env_, home_ / "defaults.log");
+    waitFor([&] { return !c.running(); }, 10);
+  }
+  void start() { child_ = std::make_unique<Child>(std::vector<std::string>{(buildDir() / "quorix").string()}, env_, home_ / "client.log"); }
+  void stop() { child_.reset(); }
+  bool running() { return child_ && child_->running(); }
+
+  // Commands for the next tick of the harness; waits until it has taken them.
+  bool send(const std::string& commands) {
+    auto cmd = debug_ / "cmd.txt";
+    files::writeAtomic(cmd, commands, 0644);
+    return waitFor([&] { return !std::filesystem::exists(cmd); }, 10);
+  }
+  std::optional<std::string> file(const std::string& name) { return files::read(debug_ / name); }
+  void remove(const std::string& name) { std::filesystem::remove(debug_ / name); }
+  // A command whose answer lands in js.txt.
+  std::optional<std::string> ask(const std::string& command, double seconds = 10) {
+    remove("js.txt");
+    if (!send(command + "\n")) return std::nullopt;
+    std::optional<std::string> out;
+    waitFor([&] { return (out = file("js.txt")).has_value(); }, seconds);
+    return out;
+  }
+  // Asks until the answer satisfies `ok` (screens change in their own time).
+  std::optional<std::string> askUntil(const std::string& command, const std::function<bool(const std::string&)>& ok,
+                                      double seconds = 30) {
+    std::optional<std::string> last;
+    waitFor(
+        [&] {
+          last = ask(command, 3);
+          return last && ok(*last);
+        },
+        seconds);
+    return last;
+  }
+  const std::filesystem::path& debugDir() const { return debug_; }
+  std::filesystem::path dataDir() const { return home_ / "home/.local/share" / ("Quorix-" + env_.at("QUORIX_PROFILE")); }
+
+ private:
+  std::filesystem::path home_, debug_;
+  std::map<std::string, std::string> env_;
+  std::unique_ptr<Child> child_;
+};
+
+}  // namespace e2e

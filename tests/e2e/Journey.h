@@ -1,0 +1,65 @@
+#pragma once
+// The fixture of the end-to-end tests: a local service and a client in one throw-away home.
+#include <gtest/gtest.h>
+
+#include "e2e/Client.h"
+
+namespace e2e {
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Journey : public testing::Test {
+ public:
+  void SetUp() override {
+    home = TempHome::makeDir("e2e");
+    service = std::make_unique<Service>(home);
+    ASSERT_GT(service->port(), 0) << files::read(home / "devservice.log").value_or("");
+    desktop = std::make_unique<Desktop>(home);
+    client = std::make_unique<Client>(home, service->url(), *desktop);
+  }
+  void TearDown() override {
+    client.reset();
+    service.reset();
+    desktop.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  }
+
+  // The focused field is the sign-in's address field once the window is up.
+  void waitForFocusedField() {
+    auto responder = client->askUntil("responder", [](const std::string& r) { return r == "GtkText"; });
+    ASSERT_EQ(responder.value_or("<none>"), "GtkText");
+  }
+  void waitForCabinet() {
+    auto cookie = client->askUntil("js:document.cookie", [](const std::string& r) { return contains(r, "quorix_sid="); }, 40);
+    ASSERT_TRUE(cookie && contains(*cookie, "quorix_sid=")) << cookie.value_or("<no answer>");
+  }
+  void signInWithNewPin(const std::string& pin) {
+    client->start();
+    waitForFocusedField();
+    ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
+    std::string code;
+    ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
+    // The code step replaces the address step as soon as the reply is in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(client->send("type:" + code + "\n"));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "token"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(client->send("type:" + pin + "\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(client->send("type:" + pin + "\n"));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "pin"); }));
+    waitForCabinet();
+  }
+  bool isPng(const std::string& name) {
+    auto bytes = client->file(name);
+    return bytes && bytes->size() > 8 && bytes->substr(1, 3) == "PNG";
+  }
+
+  std::filesystem::path home;
+  std::unique_ptr<Service> service;
+  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<Client> client;
+};
+
+}  // namespace e2e

@@ -1,0 +1,138 @@
+// The shell's alert path: suppression, popup, alert log, notification, launcher badge.
+#include <gtest/gtest.h>
+
+#include "alerts/Popup.h"
+#include "app/AppDelegate.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+#include "support/Pump.h"
+
+namespace {
+
+struct Posted {
+  std::string id, title, body, route;
+};
+
+class RecordingNotifier : public Notifier {
+ public:
+  void post(const std::string& id, const std::string& title, const std::string& body,
+            const std::string& route) override {
+    posted.push_back({id, title, body, route});
+  }
+  std::vector<Posted> posted;
+};
+
+class RecordingBadge : public LauncherBadge {
+ public:
+  void set(std::optional<long long> count) override { counts.push_back(count); }
+  std::vector<std::optional<long long>> counts;
+};
+
+const IncomingMessage kMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false};
+
+class AlertsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Store::save("token", "t");
+    Store::save("pin", std::string(48, 'x'));
+    Prefs::d().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
+    shell = AppDelegate::create(nullptr);
+    notifier = std::make_shared<RecordingNotifier>();
+    badge = std::make_shared<RecordingBadge>();
+    shell->notifier = notifier;
+    shell->launcherBadge = badge;
+    shell->foreground = [this] { return front; };
+    shell->launch();
+    shell->startCabinet();
+  }
+  void TearDown() override {
+    shell.reset();
+    pumpPending();
+  }
+  std::shared_ptr<AppDelegate> shell;
+  std::shared_ptr<RecordingNotifier> notifier;
+  std::shared_ptr<RecordingBadge> badge;
+  alerts::Foreground front{false, false, false, false};
+};
+
+TEST_F(AlertsTest, LookingAtTheCabinetSuppressesEverything) {
+  front = {true, true, true, false};
+  shell->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+  EXPECT_TRUE(shell->notified().empty());
+  EXPECT_TRUE(notifier->posted.empty());
+  EXPECT_FALSE(shell->popup().model().message());
+  front.windowMinimized = true;
+  shell->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+  EXPECT_EQ(shell->notified().size(), 1u);
+}
+
+TEST_F(AlertsTest, AnAlertRaisesPopupLogAndNotification) {
+  std::string body(250, 'x');
+  shell->cabinetNotify("Анна", body, "#/dialogs/1", kMessage);
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(notifier->posted[0].id, "#/dialogs/1");
+  EXPECT_EQ(notifier->posted[0].route, "#/dialogs/1");
+  EXPECT_EQ(notifier->posted[0].title, "Анна");
+  EXPECT_EQ(notifier->posted[0].body, std::string(200, 'x'));
+  ASSERT_EQ(shell->notified().size(), 1u);
+  EXPECT_EQ(shell->notified()[0], "Анна: " + body);  // whole in the log
+  ASSERT_TRUE(shell->popup().model().message());
+  EXPECT_EQ(shell->popup().model().message()->body, kMessage.body);
+  ASSERT_NE(shell->popup().panel(), nullptr);
+  EXPECT_TRUE(shell->popup().panel()->get_visible());
+
+  auto later = kMessage;
+  later.id = "m2";
+  shell->cabinetNotify("Анна", "ещё", "#/dialogs/1", later);  // same route: same id
+  EXPECT_EQ(notifier->posted.size(), 2u);
+  EXPECT_EQ(notifier->posted[1].id, "#/dialogs/1");
+  EXPECT_EQ(shell->popup().model().message()->id, "m2");
+}
+
+TEST_F(AlertsTest, LockedOrWithoutAMessageThereIsNoPopup) {
+  shell->lock();
+  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  EXPECT_FALSE(shell->popup().model().message());
+  EXPECT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(shell->notified().size(), 1u);
+}
+
+TEST_F(AlertsTest, LockAndSignOutHideThePopup) {
+  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  ASSERT_TRUE(shell->popup().panel()->get_visible());
+  shell->lock();
+  EXPECT_FALSE(shell->popup().panel()->get_visible());
+  EXPECT_FALSE(shell->popup().model().message());
+}
+
+TEST_F(AlertsTest, OnlyReplyResultsReachThePopup) {
+  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  auto& model = shell->popup().model();
+  model.setQuick(true);
+  model.setText("ответ");
+  model.send(*model.message());
+  for (std::string other : {"", "answer", "Reply", "reply "}) {
+    shell->cabinetActionResult(other, true, "");
+    EXPECT_TRUE(model.sending()) << other;
+  }
+  shell->cabinetActionResult("reply", false, "Не доставлено");
+  EXPECT_EQ(model.error(), "Не доставлено");
+  shell->cabinetActionResult("reply", true, "");
+  EXPECT_FALSE(model.message());
+}
+
+TEST_F(AlertsTest, BadgeIsPublished) {
+  shell->cabinetBadge(3);
+  shell->cabinetBadge(150);
+  shell->cabinetBadge(0);
+  ASSERT_EQ(badge->counts.size(), 3u);
+  EXPECT_EQ(badge->counts[0], 3);
+  EXPECT_EQ(badge->counts[1], 150);
+  EXPECT_EQ(badge->counts[2], std::nullopt);
+  shell->cabinetBadge(5);
+  shell->stopCabinet();
+  EXPECT_EQ(badge->counts.back(), std::nullopt);
+  EXPECT_EQ(shell->badge(), std::nullopt);
+}
+
+}  // namespace
