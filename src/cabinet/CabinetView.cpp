@@ -1,10 +1,358 @@
 #include "cabinet/CabinetView.h"
 
-CabinetView::CabinetView(std::string token) : Gtk::Box(Gtk::Orientation::VERTICAL), token_(std::move(token)) {
+#include <libsoup/soup.h>
+
+#include <ctime>
+
+#include "cabinet/DownloadSaver.h"
+#include "cabinet/PagePanels.h"
+#include "cabinet/rules/NavigationPolicy.h"
+#include "cabinet/rules/PageScript.h"
+#include "cabinet/rules/SessionCookie.h"
+#include "cabinet/rules/Zoom.h"
+#include "platform/core/UrlLauncher.h"
+#include "service/API.h"
+#include "store/Prefs.h"
+
+namespace {
+
+// The engine's switches that slow a hidden page: alerts come from the page while the window is
+// hidden or covered. Each is set only where this engine has it.
+constexpr const char* kFullSpeedWhileHidden[] = {"PageVisibilityBasedProcessSuppression",
+                                                 "HiddenPageDOMTimerThrottling",
+                                                 "HiddenPageCSSAnimationSuspension"};
+
+std::optional<std::string> requestUri(WebKitURIRequest* request) {
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (!uri) return std::nullopt;
+  return std::string(uri);
+}
+
+cabinet::OfflineRetry::Failure failureOf(const GError* error) {
+  using Failure = cabinet::OfflineRetry::Failure;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return Failure::cancelled;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return Failure::interruptedByPolicy;
+  return Failure::unreachable;
+}
+
+}  // namespace
+
+CabinetView::CabinetView(std::string token)
+    : self_(std::make_shared<CabinetView*>(this)),
+      bridge_(std::make_shared<WeakHandler::Target>([this](const std::string& json) { receive(json); })),
+      retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web_); }),
+      downloads_(std::make_unique<DownloadSaver>()),
+      panels_(std::make_unique<PagePanels>(*this)) {
   add_css_class("quorix-cabinet");
   set_hexpand(true);
   set_vexpand(true);
-  label_.set_text("Кабинет оператора");
-  label_.set_vexpand(true);
-  append(label_);
+
+  session_ = webkit_network_session_new_ephemeral();
+  WebKitSettings* settings = webkit_settings_new();
+  configure(settings);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WeakHandler::attach(content, "quorix", bridge_);
+  web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings,
+                                      "user-content-manager", content, nullptr));
+  g_object_ref_sink(web_);
+  g_object_unref(settings);
+  g_object_unref(content);
+
+  g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     static_cast<CabinetView*>(self)->loadChanged(event);
+                   }),
+                   this);
+  g_signal_connect(web_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gchar*, GError* error, gpointer self) {
+                     return gboolean(static_cast<CabinetView*>(self)->loadFailed(event, error));
+                   }),
+                   this);
+  g_signal_connect(web_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                     static_cast<CabinetView*>(self)->webProcessTerminated();
+                   }),
+                   this);
+  g_signal_connect(web_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer self) {
+                     return gboolean(static_cast<CabinetView*>(self)->decidePolicy(decision, type));
+                   }),
+                   this);
+  g_signal_connect(web_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+                     return static_cast<CabinetView*>(self)->createRequested(action);
+                   }),
+                   this);
+  g_signal_connect(web_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+                     return gboolean(static_cast<CabinetView*>(self)->scriptDialog(dialog));
+                   }),
+                   this);
+  g_signal_connect(web_, "run-file-chooser",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
+                     return gboolean(static_cast<CabinetView*>(self)->runFileChooser(request));
+                   }),
+                   this);
+  g_signal_connect(session_, "download-started",
+                   G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
+                     static_cast<CabinetView*>(self)->downloadStarted(download);
+                   }),
+                   this);
+
+  GtkWidget* page = GTK_WIDGET(web_);
+  gtk_widget_set_hexpand(page, TRUE);
+  gtk_widget_set_vexpand(page, TRUE);
+  gtk_overlay_set_child(gobj(), page);
+
+  offline_.set_text(cabinet::offlineBannerText(API::builtInHost()));
+  offline_.set_wrap(true);
+  offline_.set_justify(Gtk::Justification::CENTER);
+  offline_.set_max_width_chars(64);  // about 520 points at this size
+  offline_.set_halign(Gtk::Align::CENTER);
+  offline_.set_valign(Gtk::Align::CENTER);
+  offline_.add_css_class("dim-label");
+  offline_.add_css_class("quorix-offline");
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_size_new_absolute(14 * PANGO_SCALE));
+  gtk_label_set_attributes(offline_.gobj(), attrs);
+  pango_attr_list_unref(attrs);
+  offline_.set_visible(false);
+  add_overlay(offline_);
+
+  storeCookie(token);
+}
+
+CabinetView::~CabinetView() {
+  self_.reset();
+  bridge_.reset();
+  g_signal_handlers_disconnect_by_data(web_, this);
+  g_signal_handlers_disconnect_by_data(session_, this);
+  panels_.reset();
+  downloads_.reset();
+  remove_overlay(offline_);
+  gtk_overlay_set_child(gobj(), nullptr);
+  g_object_unref(web_);
+  g_object_unref(session_);
+}
+
+void CabinetView::configure(WebKitSettings* settings) {
+  webkit_settings_set_user_agent_with_application_details(settings, "Quorix-Mac", API::version().c_str());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    for (const char* id : kFullSpeedWhileHidden)
+      if (g_strcmp0(webkit_feature_get_identifier(feature), id) == 0)
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
+void CabinetView::storeCookie(const std::string& token) {
+  auto cookie = cabinet::sessionCookie(API::base(), token, std::time(nullptr));
+  if (!cookie) return;  // no host to give it: the page is never loaded without it
+  SoupCookie* soup = soup_cookie_new(cookie->name.c_str(), cookie->value.c_str(), cookie->domain.c_str(),
+                                     cookie->path.c_str(), -1);
+  GDateTime* expires = g_date_time_new_from_unix_utc(cookie->expires);
+  soup_cookie_set_expires(soup, expires);
+  g_date_time_unref(expires);
+  if (cookie->secure) soup_cookie_set_secure(soup, TRUE);
+  // The pending store holds the web data session (never the view): the engine must not see
+  // it go while the cookie is on its way.
+  struct Pending {
+    std::weak_ptr<CabinetView*> view;
+    WebKitNetworkSession* session;
+  };
+  WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
+  webkit_cookie_manager_add_cookie(
+      cookies, soup, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        bool ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        g_clear_error(&error);
+        if (auto self = pending->view.lock()) (*self)->cookieStored(ok);
+        // Let go of the session only once the engine's task (which holds its cookie manager)
+        // has ended: the manager must not outlive the session.
+        g_idle_add(+[](gpointer session) {
+          g_object_unref(session);
+          return gboolean(G_SOURCE_REMOVE);
+        }, pending->session);
+      },
+      new Pending{self_, static_cast<WebKitNetworkSession*>(g_object_ref(session_))});
+  soup_cookie_free(soup);
+}
+
+void CabinetView::cookieStored(bool ok) {
+  if (!ok) return;  // not in the store: the page would open signed out
+  cookieStored_ = true;
+  load();
+}
+
+void CabinetView::load() {
+  if (!cookieStored_) return;
+  WebKitURIRequest* request = webkit_uri_request_new(API::base().appending("app").c_str());
+  webkit_web_view_load_request(web_, request);
+  g_object_unref(request);
+}
+
+void CabinetView::open(const std::string& route) { evaluate(cabinet::routeScript(route)); }
+
+void CabinetView::zoom(std::optional<double> change) {
+  setPageZoom(cabinet::zoomed(pageZoom(), change));
+  evaluate(cabinet::kResizeScript);
+  Prefs::d().set("zoom", pageZoom());
+}
+
+void CabinetView::run(const std::string& name, const std::vector<std::string>& args) {
+  evaluate(cabinet::pageCall(name, args));
+}
+
+void CabinetView::stopLoading() { webkit_web_view_stop_loading(web_); }
+
+double CabinetView::pageZoom() const { return webkit_web_view_get_zoom_level(web_); }
+
+void CabinetView::setPageZoom(double zoom) { webkit_web_view_set_zoom_level(web_, cabinet::clampZoom(zoom)); }
+
+bool CabinetView::offlineShown() const { return offline_.get_visible(); }
+
+void CabinetView::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(web_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void CabinetView::updateBanner() {
+  const bool offline = retry_.bannerShown();
+  offline_.set_visible(offline);
+  gtk_widget_set_visible(GTK_WIDGET(web_), !offline);
+}
+
+void CabinetView::loadChanged(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      loadFailed_ = false;
+      retry_.started();
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      retry_.committed();
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (loadFailed_) break;  // the engine reports a failed load as finished too
+      retry_.finished();
+      updateBanner();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CabinetView::loadFailed(WebKitLoadEvent event, GError* error) {
+  loadFailed_ = true;
+  // A failure after the page committed leaves the page as it is.
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    retry_.failed(failureOf(error));
+    updateBanner();
+  }
+  return true;  // never the engine's own error page
+}
+
+void CabinetView::webProcessTerminated() { load(); }
+
+bool CabinetView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  }
+  return false;
+}
+
+bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  auto uri = requestUri(action ? webkit_navigation_action_get_request(action) : nullptr);
+  // The engine offers no "download" flag on an action: a link's download attribute reaches
+  // the response policy and the session's downloads instead.
+  auto verdict = cabinet::decideNavigation(uri, false, API::base());
+  auto* policy = WEBKIT_POLICY_DECISION(decision);
+  switch (verdict.policy) {
+    case cabinet::Policy::allow: webkit_policy_decision_use(policy); break;
+    case cabinet::Policy::download: webkit_policy_decision_download(policy); break;
+    case cabinet::Policy::cancel: webkit_policy_decision_ignore(policy); break;
+  }
+  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  if (verdict.signOutNote) signOutOnce(*verdict.signOutNote);  // last: the shell may drop this view
+  return true;
+}
+
+bool CabinetView::decideResponse(WebKitResponsePolicyDecision* decision) {
+  std::string disposition;
+  if (WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision))
+    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
+      if (const char* value = soup_message_headers_get_one(headers, "Content-Disposition")) disposition = value;
+  auto verdict = cabinet::decideResponse(webkit_response_policy_decision_is_mime_type_supported(decision),
+                                         disposition);
+  auto* policy = WEBKIT_POLICY_DECISION(decision);
+  if (verdict == cabinet::Policy::download)
+    webkit_policy_decision_download(policy);
+  else
+    webkit_policy_decision_use(policy);
+  return true;
+}
+
+void CabinetView::signOutOnce(const std::string& note) {
+  if (loggedOut_) return;
+  loggedOut_ = true;
+  if (delegate) delegate->cabinetSignedOut(note);
+}
+
+GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  auto verdict = cabinet::decideNewWindow(requestUri(request), API::base());
+  if (verdict.loadHere) webkit_web_view_load_request(web_, request);
+  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  return nullptr;  // never a second web view or window
+}
+
+bool CabinetView::scriptDialog(WebKitScriptDialog* dialog) { return panels_->scriptDialog(dialog); }
+
+bool CabinetView::runFileChooser(WebKitFileChooserRequest* request) { return panels_->fileChooser(request); }
+
+void CabinetView::downloadStarted(WebKitDownload* download) { downloads_->started(download); }
+
+void CabinetView::receive(const std::string& json) {
+  auto message = cabinet::parseBridgeMessage(json);
+  if (!message) return;
+  std::visit([this](const auto& m) { handle(m); }, *message);
+}
+
+void CabinetView::handle(const cabinet::BadgeMessage& message) {
+  if (delegate) delegate->cabinetBadge(message.count);
+}
+
+void CabinetView::handle(const cabinet::SoundMessage&) {
+  if (onSound) onSound();
+}
+
+void CabinetView::handle(const cabinet::NotifyMessage& message) {
+  // The shell's operation takes a message record; an absent one arrives empty (no id, no tab).
+  if (delegate)
+    delegate->cabinetNotify(message.title, message.body, message.route, message.message.value_or(IncomingMessage{}));
+}
+
+void CabinetView::handle(const cabinet::ActionResultMessage& message) {
+  if (delegate) delegate->cabinetActionResult(message.req, message.ok, message.message.value_or(""));
+}
+
+void CabinetView::handle(const cabinet::RailMessage& message) {
+  if (delegate) delegate->cabinetRail(static_cast<double>(message.width) * pageZoom());
+}
+
+void CabinetView::handle(const cabinet::LogoutMessage&) {
+  loggedOut_ = true;
+  if (delegate) delegate->cabinetSignedOut("");
 }

@@ -1,27 +1,97 @@
 #pragma once
-#include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <webkit/webkit.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cabinet/CabinetDelegate.h"
+#include "cabinet/WeakHandler.h"
+#include "cabinet/rules/BridgeMessage.h"
+#include "cabinet/rules/OfflineRetry.h"
 
-// The operator cabinet. For now a stand-in that holds the session and offers the shell's
-// operations; the web page comes with the web view.
-class CabinetView : public Gtk::Box {
+class DownloadSaver;
+class PagePanels;
+
+// The operator cabinet: one web view for the service's own pages, in a web data store that
+// ends with the view, loaded with the session cookie; an offline banner that retries by
+// itself; the page bridge; the navigation, window, dialog and download policies. The engine's
+// signals are all connected here and forwarded to the named handlers below; what they decide
+// lives in cabinet/rules.
+class CabinetView : public Gtk::Overlay {
  public:
+  // Stores the session cookie, then loads the cabinet page (never before the cookie is in).
   explicit CabinetView(std::string token);
+  ~CabinetView() override;
+  CabinetView(const CabinetView&) = delete;
+  CabinetView& operator=(const CabinetView&) = delete;
 
-  CabinetDelegate* delegate = nullptr;
+  CabinetDelegate* delegate = nullptr;  // the shell; not owned, cleared by the shell
+  std::function<void()> onSound;        // plays the chime; called even without a delegate
 
-  double zoom() const { return zoom_; }
-  void setZoom(double zoom) { zoom_ = zoom; }
-  void stopLoading() { stopped_ = true; }
-  bool stopped() const { return stopped_; }
+  // The base URL's "app" page.
+  void load();
+  // Moves the page to a location hash such as "#/dialogs".
+  void open(const std::string& route);
+  // The page zoom plus `change` within 0.6–2.0 (no change: back to 1.0); the page is told to
+  // lay itself out again and the zoom is stored under "zoom".
+  void zoom(std::optional<double> change);
+  // Calls quorixNative.<name>(args…) in the page, when the page defines it.
+  void run(const std::string& name, const std::vector<std::string>& args);
+  void stopLoading();
+
+  double pageZoom() const;
+  void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
+  WebKitWebView* web() const { return web_; }
+  bool offlineShown() const;
+  bool loggedOut() const { return loggedOut_; }
+
+  // One message the page posted, as JSON text.
+  void receive(const std::string& json);
 
  private:
-  std::string token_;
-  double zoom_ = 1.0;
-  bool stopped_ = false;
-  Gtk::Label label_;
+  void configure(WebKitSettings* settings);
+  void storeCookie(const std::string& token);
+  void evaluate(const std::string& script);
+  void updateBanner();
+  void signOutOnce(const std::string& note);
+
+  // Engine signals.
+  void cookieStored(bool ok);
+  void loadChanged(WebKitLoadEvent event);
+  bool loadFailed(WebKitLoadEvent event, GError* error);
+  void webProcessTerminated();
+  bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  bool decideNavigation(WebKitNavigationPolicyDecision* decision);
+  bool decideResponse(WebKitResponsePolicyDecision* decision);
+  GtkWidget* createRequested(WebKitNavigationAction* action);
+  bool scriptDialog(WebKitScriptDialog* dialog);
+  bool runFileChooser(WebKitFileChooserRequest* request);
+  void downloadStarted(WebKitDownload* download);
+
+  // Page messages, one handler per type.
+  void handle(const cabinet::BadgeMessage& message);
+  void handle(const cabinet::SoundMessage& message);
+  void handle(const cabinet::NotifyMessage& message);
+  void handle(const cabinet::ActionResultMessage& message);
+  void handle(const cabinet::RailMessage& message);
+  void handle(const cabinet::LogoutMessage& message);
+
+  // Callbacks that may outlive a call (cookie store, page messages) hold these weakly.
+  std::shared_ptr<CabinetView*> self_;
+  std::shared_ptr<WeakHandler::Target> bridge_;
+
+  WebKitNetworkSession* session_ = nullptr;
+  WebKitWebView* web_ = nullptr;
+  Gtk::Label offline_;
+  cabinet::OfflineRetry retry_;
+  std::unique_ptr<DownloadSaver> downloads_;
+  std::unique_ptr<PagePanels> panels_;
+  bool cookieStored_ = false;
+  bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion
+  bool loggedOut_ = false;
 };

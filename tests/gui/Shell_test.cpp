@@ -12,8 +12,8 @@
 #include "devservice/DevService.h"
 #include "cabinet/CabinetView.h"
 #include "service/API.h"
-#include "signin/LoginPlaceholder.h"
-#include "signin/PinPlaceholder.h"
+#include "signin/LoginView.h"
+#include "signin/PinView.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
@@ -107,11 +107,11 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
     auto& shell = launch();
     EXPECT_EQ(shell.screen(), c.screen) << c.name;
     if (c.screen == Screen::pinUnlock) {
-      auto* pin = screenAs<PinPlaceholder>();
+      auto* pin = screenAs<PinView>();
       ASSERT_NE(pin, nullptr) << c.name;
       EXPECT_EQ(pin->model()->mode(), PinModel::Mode::unlock);
     } else {
-      auto* login = screenAs<LoginPlaceholder>();
+      auto* login = screenAs<LoginView>();
       ASSERT_NE(login, nullptr) << c.name;
       EXPECT_EQ(login->model()->note(), "");
       EXPECT_FALSE(Store::read("token")) << c.name;
@@ -152,7 +152,7 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   auto& shell = launch();
 
   // The address, typed into the field as the operator would.
-  auto* login = screenAs<LoginPlaceholder>();
+  auto* login = screenAs<LoginView>();
   ASSERT_NE(login, nullptr);
   login->emailEntry().set_text(" operator@example.com");
   g_signal_emit_by_name(login->emailEntry().gobj(), "activate");  // Return in the field
@@ -162,16 +162,16 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   ASSERT_TRUE(mail);
   std::string code = nlohmann::json::parse(mail->body).value("code", "");
   ASSERT_EQ(code.size(), 6u);
-  login->codeEntry().set_text(code);
+  login->codeField().input().set_text(code);
   ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::pinCreate; }));
   EXPECT_TRUE(Store::readToken());
   EXPECT_EQ(Prefs::d().string("email"), "operator@example.com");
 
   // A new PIN, typed twice.
-  auto* create = screenAs<PinPlaceholder>();
-  create->pinEntry().set_text("2468");
+  auto* create = screenAs<PinView>();
+  create->pinField().input().set_text("2468");
   EXPECT_EQ(create->model()->mode(), PinModel::Mode::confirm);
-  create->pinEntry().set_text("2468");
+  create->pinField().input().set_text("2468");
   ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::cabinet; }));
   ASSERT_NE(shell.cabinet(), nullptr);
   EXPECT_EQ(shell.cabinet()->delegate, &shell);
@@ -181,8 +181,8 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   pumpPending();
   auto& again = launch();
   ASSERT_EQ(again.screen(), Screen::pinUnlock);
-  screenAs<PinPlaceholder>()->pinEntry().set_text("2468");
-  EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; })) << screenAs<PinPlaceholder>()->model()->message() << "/" << screenAs<PinPlaceholder>()->model()->pin();
+  screenAs<PinView>()->pinField().input().set_text("2468");
+  EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; })) << screenAs<PinView>()->model()->message() << "/" << screenAs<PinView>()->model()->pin();
   service.stop();
 }
 
@@ -191,12 +191,12 @@ TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
   Store::setPin("2468");
   auto& shell = launch();
   for (int i = 0; i < 4; ++i) {
-    screenAs<PinPlaceholder>()->model()->entered("0000");
+    screenAs<PinView>()->model()->entered("0000");
     EXPECT_EQ(shell.screen(), Screen::pinUnlock);
   }
-  screenAs<PinPlaceholder>()->model()->entered("0000");
+  screenAs<PinView>()->model()->entered("0000");
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteForgotPin);
+  EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteForgotPin);
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
 }
@@ -208,7 +208,7 @@ TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
   auto& shell = launch();
   shell.startCabinet();
   ASSERT_EQ(shell.screen(), Screen::cabinet);
-  EXPECT_DOUBLE_EQ(shell.cabinet()->zoom(), 1.3);
+  EXPECT_DOUBLE_EQ(shell.cabinet()->pageZoom(), 1.3);
   Prefs::d().remove("zoom");
 
   Store::remove("token");
@@ -261,7 +261,7 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
   EXPECT_EQ(overlay->get_parent(), &shell.frame()->area());
   EXPECT_EQ(shell.screen(), Screen::cabinet);
   Store::setPin("1234");
-  dynamic_cast<PinPlaceholder*>(overlay)->model()->entered("1234");
+  dynamic_cast<PinView*>(overlay)->model()->entered("1234");
   ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));
   EXPECT_EQ(shell.screen(), Screen::cabinet);
   pumpPending();
@@ -275,9 +275,9 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   auto& shell = launch();
   shell.startCabinet();
   shell.lock();
-  dynamic_cast<PinPlaceholder*>(shell.lockView())->model()->forgot();
+  dynamic_cast<PinView*>(shell.lockView())->model()->forgot();
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteForgotPin);
+  EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteForgotPin);
   EXPECT_EQ(shell.lockView(), nullptr);
   EXPECT_FALSE(Store::read("token"));
   EXPECT_TRUE(pumpUntil([&] { return !service.seen().empty(); }));
@@ -292,7 +292,7 @@ TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
   shell.startCabinet();
   shell.logout("");
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), "");
+  EXPECT_EQ(screenAs<LoginView>()->model()->note(), "");
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
   EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
@@ -327,7 +327,7 @@ TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
   shell.startCabinet();
   shell.cabinetSignedOut(shell::kNoteSessionOver);
   EXPECT_EQ(shell.screen(), Screen::login);
-  EXPECT_EQ(screenAs<LoginPlaceholder>()->model()->note(), shell::kNoteSessionOver);
+  EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteSessionOver);
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
   // A logout with no token sends nothing either; then make sure nothing arrived.
@@ -338,7 +338,7 @@ TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
 
 TEST_F(ShellTest, SignInCompletionStoresEvenWhenTheShellIsGone) {
   launch();
-  auto onLogin = screenAs<LoginPlaceholder>()->model()->onLogin();
+  auto onLogin = screenAs<LoginView>()->model()->onLogin();
   std::weak_ptr<AppDelegate> weak = shell_;
   shell_.reset();
   ASSERT_TRUE(weak.expired());

@@ -1,0 +1,85 @@
+#include "cabinet/DownloadSaver.h"
+
+#include <ctime>
+
+#include "cabinet/rules/DownloadName.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/core/FileManager.h"
+#include "platform/core/UserDirs.h"
+
+DownloadSaver::~DownloadSaver() {
+  for (auto& [download, destination] : downloads_) {
+    g_signal_handlers_disconnect_by_data(download, this);
+    g_object_unref(download);
+  }
+}
+
+void DownloadSaver::started(WebKitDownload* download) {
+  if (downloads_.count(download)) return;
+  downloads_.emplace(static_cast<WebKitDownload*>(g_object_ref(download)), std::filesystem::path());
+  g_signal_connect(download, "decide-destination",
+                   G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer self) -> gboolean {
+                     return static_cast<DownloadSaver*>(self)->decideDestination(d, suggested);
+                   }),
+                   this);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer self) {
+                     static_cast<DownloadSaver*>(self)->failed(d);
+                   }),
+                   this);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
+                     static_cast<DownloadSaver*>(self)->finished(d);
+                   }),
+                   this);
+}
+
+bool DownloadSaver::taken(const std::filesystem::path& candidate) const {
+  // A symbolic link counts as taken even when it dangles: the download never follows one.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found)
+    return true;
+  for (const auto& [download, destination] : downloads_)
+    if (destination == candidate) return true;  // decided, not yet on disk
+  return false;
+}
+
+bool DownloadSaver::decideDestination(WebKitDownload* download, const char* suggested) {
+  auto folder = userdirs::downloads();
+  if (!folder) {
+    webkit_download_cancel(download);  // nowhere to save it
+    return true;
+  }
+  auto destination = cabinet::uniqueDestination(*folder, suggested ? suggested : "",
+                                                [this](const auto& path) { return taken(path); });
+  downloads_[download] = destination;
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, destination.c_str());
+  return true;
+}
+
+void DownloadSaver::failed(WebKitDownload* download) {
+  // "finished" follows; without an entry it does nothing. A partial file stays.
+  if (auto it = downloads_.find(download); it != downloads_.end()) it->second.clear();
+  forget(download);
+}
+
+void DownloadSaver::finished(WebKitDownload* download) {
+  auto it = downloads_.find(download);
+  if (it == downloads_.end()) return;
+  const std::filesystem::path file = it->second;
+  std::string origin;
+  if (WebKitURIRequest* request = webkit_download_get_request(download))
+    if (const char* uri = webkit_uri_request_get_uri(request)) origin = uri;
+  forget(download);
+  if (file.empty()) return;
+  fileattrs::set(file, "com.apple.quarantine", cabinet::quarantineValue(std::time(nullptr)));
+  if (!origin.empty()) fileattrs::set(file, "xdg.origin.url", origin);
+  FileManager::current().showItem(file);
+}
+
+void DownloadSaver::forget(WebKitDownload* download) {
+  auto it = downloads_.find(download);
+  if (it == downloads_.end()) return;
+  g_signal_handlers_disconnect_by_data(download, this);
+  downloads_.erase(it);
+  g_object_unref(download);
+}

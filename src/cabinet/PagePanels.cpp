@@ -1,0 +1,106 @@
+#include "cabinet/PagePanels.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/window.h>
+
+#include <string>
+#include <vector>
+
+PagePanels::~PagePanels() {
+  for (auto& alert : alerts_) {
+    if (alert.dialog) {
+      webkit_script_dialog_close(alert.dialog);
+      webkit_script_dialog_unref(alert.dialog);
+    }
+  }
+  for (auto& chooser : choosers_) {
+    if (chooser.request) {
+      webkit_file_chooser_request_cancel(chooser.request);
+      g_object_unref(chooser.request);
+    }
+    chooser.native->hide();
+  }
+}
+
+Gtk::Window* PagePanels::window() const { return dynamic_cast<Gtk::Window*>(owner_.get_root()); }
+
+bool PagePanels::scriptDialog(WebKitScriptDialog* dialog) {
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  // Answered at once: the engine closes a dialog nobody holds when the signal returns.
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) return true;  // the page gets no text
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);  // leaving is never held up
+    return true;
+  }
+  const char* message = webkit_script_dialog_get_message(dialog);
+  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  auto window = std::make_unique<Gtk::MessageDialog>(message ? message : "", false, Gtk::MessageType::OTHER,
+                                                     confirm ? Gtk::ButtonsType::NONE : Gtk::ButtonsType::OK,
+                                                     true);
+  if (confirm) {
+    window->add_button("OK", Gtk::ResponseType::OK);
+    window->add_button("Отмена", Gtk::ResponseType::CANCEL);
+    window->set_default_response(Gtk::ResponseType::OK);
+  }
+  if (Gtk::Window* parent = this->window()) window->set_transient_for(*parent);
+  window->set_title("Quorix");
+  auto& alert = alerts_.emplace_back(Alert{std::move(window), webkit_script_dialog_ref(dialog)});
+  alert.window->signal_response().connect(sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::answered), &alert));
+  alert.window->present();
+  return true;
+}
+
+void PagePanels::answered(Alert* alert, int response) {
+  if (!alert->dialog) return;
+  if (webkit_script_dialog_get_dialog_type(alert->dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(alert->dialog, response == Gtk::ResponseType::OK);
+  webkit_script_dialog_close(alert->dialog);
+  webkit_script_dialog_unref(alert->dialog);
+  alert->dialog = nullptr;
+  alert->window->hide();
+  // The window is still emitting this signal; it goes on the next turn.
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &PagePanels::dropAlert), alert));
+}
+
+void PagePanels::dropAlert(Alert* alert) {
+  alerts_.remove_if([alert](const Alert& a) { return &a == alert; });
+}
+
+bool PagePanels::fileChooser(WebKitFileChooserRequest* request) {
+  auto native = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::OPEN, "", "");
+  if (Gtk::Window* parent = window()) native->set_transient_for(*parent);
+  native->set_modal(false);
+  native->set_select_multiple(webkit_file_chooser_request_get_select_multiple(request));
+  auto& chooser = choosers_.emplace_back(
+      Chooser{native, static_cast<WebKitFileChooserRequest*>(g_object_ref(request))});
+  native->signal_response().connect(sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::chosen), &chooser));
+  native->show();
+  return true;
+}
+
+void PagePanels::chosen(Chooser* chooser, int response) {
+  if (!chooser->request) return;
+  std::vector<std::string> paths;
+  if (response == Gtk::ResponseType::ACCEPT) {
+    auto files = chooser->native->get_files();
+    for (guint i = 0; files && i < files->get_n_items(); ++i) {
+      auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
+      if (file && !file->get_path().empty()) paths.push_back(file->get_path());
+    }
+  }
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(chooser->request);
+  } else {
+    std::vector<const char*> list;
+    for (const auto& path : paths) list.push_back(path.c_str());
+    list.push_back(nullptr);
+    webkit_file_chooser_request_select_files(chooser->request, list.data());
+  }
+  g_object_unref(chooser->request);
+  chooser->request = nullptr;
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &PagePanels::dropChooser), chooser));
+}
+
+void PagePanels::dropChooser(Chooser* chooser) {
+  choosers_.remove_if([chooser](const Chooser& c) { return &c == chooser; });
+}

@@ -1,0 +1,40 @@
+#include "cabinet/rules/DownloadName.h"
+
+#include <cstdio>
+
+namespace cabinet {
+
+std::string downloadName(const std::string& suggested) {
+  std::string name = suggested;
+  if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  if (name.empty() || name == "." || name == "..") return kFallbackDownloadName;
+  return name;
+}
+
+std::filesystem::path uniqueDestination(const std::filesystem::path& folder,
+                                        const std::string& suggested,
+                                        const std::function<bool(const std::filesystem::path&)>& taken) {
+  const std::string name = downloadName(suggested);
+  std::string base = name, extension;
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+    base = name.substr(0, dot);
+    extension = name.substr(dot + 1);
+  }
+  std::filesystem::path candidate = folder / name;
+  for (unsigned long long counter = 2; taken(candidate); ++counter) {
+    std::string next = base + " " + std::to_string(counter);
+    if (!extension.empty()) next += "." + extension;
+    candidate = folder / next;
+  }
+  return candidate;
+}
+
+std::string quarantineValue(std::time_t now) {
+  char value[40];
+  std::snprintf(value, sizeof value, "0081;%08llx;Quorix;",
+                static_cast<unsigned long long>(now < 0 ? 0 : now));
+  return value;
+}
+
+}  // namespace cabinet

@@ -1,0 +1,56 @@
+#include "cabinet/rules/OfflineRetry.h"
+
+namespace cabinet {
+
+OfflineRetry::OfflineRetry(std::function<void()> reload, std::function<void()> stop)
+    : state_(std::make_shared<State>(State{std::move(reload), std::move(stop)})) {}
+
+OfflineRetry::~OfflineRetry() {
+  cancel(retry_);
+  cancel(deadline_);
+}
+
+void OfflineRetry::cancel(std::shared_ptr<Timer>& timer) {
+  if (timer) timer->cancel();
+  timer.reset();
+}
+
+void OfflineRetry::started() {
+  cancel(deadline_);
+  state_->timedOut = false;
+  std::weak_ptr<State> weak = state_;
+  deadline_ = MainLoop::current().after(kLoadTimeoutSeconds, [weak] {
+    if (auto state = weak.lock()) {
+      state->timedOut = true;
+      state->stop();
+    }
+  });
+}
+
+void OfflineRetry::committed() { cancel(deadline_); }
+
+void OfflineRetry::failed(Failure failure) {
+  cancel(deadline_);
+  if (state_->timedOut) failure = Failure::unreachable;  // our own stop, not the operator's
+  state_->timedOut = false;
+  if (failure != Failure::unreachable) return;
+  banner_ = true;
+  cancel(retry_);
+  std::weak_ptr<State> weak = state_;
+  retry_ = MainLoop::current().after(kRetrySeconds, [weak] {
+    if (auto state = weak.lock()) state->reload();
+  });
+}
+
+void OfflineRetry::finished() {
+  cancel(deadline_);
+  banner_ = false;
+  cancel(retry_);
+}
+
+std::string offlineBannerText(const std::string& host) {
+  return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " + host +
+         " в исключения (прямое подключение).\nПовторяем каждые 5 секунд…";
+}
+
+}  // namespace cabinet

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/MainLoop.h"
+
+namespace cabinet {
+
+// The offline banner and its retry. A load that fails before the page commits shows the banner
+// and arms one reload in 5 seconds (a later failure replaces the pending one); a completed
+// load hides the banner. Cancelled loads and loads interrupted by a policy decision (a
+// download, a refused link) are not failures. A load that has not committed 60 seconds after
+// it began is stopped and counts as unreachable.
+class OfflineRetry {
+ public:
+  static constexpr double kRetrySeconds = 5;
+  static constexpr double kLoadTimeoutSeconds = 60;
+  enum class Failure { cancelled, interruptedByPolicy, unreachable };
+
+  // Both run on the main loop from timers, never after this object is gone.
+  OfflineRetry(std::function<void()> reload, std::function<void()> stop);
+  ~OfflineRetry();
+  OfflineRetry(const OfflineRetry&) = delete;
+  OfflineRetry& operator=(const OfflineRetry&) = delete;
+
+  void started();
+  void committed();
+  void failed(Failure failure);  // before the page committed
+  void finished();               // completed without an error
+
+  bool bannerShown() const { return banner_; }
+  bool retryPending() const { return retry_ && retry_->active(); }
+
+ private:
+  struct State {
+    std::function<void()> reload, stop;
+    bool timedOut = false;
+  };
+  static void cancel(std::shared_ptr<Timer>& timer);
+
+  std::shared_ptr<State> state_;
+  std::shared_ptr<Timer> retry_, deadline_;
+  bool banner_ = false;
+};
+
+// The banner's two lines, naming the built-in service host.
+std::string offlineBannerText(const std::string& host);
+
+}  // namespace cabinet

@@ -1,0 +1,123 @@
+// Download names, the quarantine value and the marks on disk.
+#include "cabinet/rules/DownloadName.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "platform/core/FileAttributes.h"
+#include "platform/core/UserDirs.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using cabinet::uniqueDestination;
+namespace fs = std::filesystem;
+
+TEST(DownloadNameTest, OnlyTheLastComponentOfTheSuggestedName) {
+  struct Case {
+    std::string suggested, name;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"report.pdf", "report.pdf"},
+           {"", "quorix"},
+           {".", "quorix"},
+           {"..", "quorix"},
+           {"../../.bashrc", ".bashrc"},
+           {"/etc/passwd", "passwd"},
+           {"a/b/", "quorix"},
+           {"..\\..\\win.ini", "win.ini"},
+           {"dir/..", "quorix"},
+           {std::string("a\0b.txt", 7), "ab.txt"},
+           {"tab\there\n.txt", "tabhere.txt"},
+           {"\x01\x02", "quorix"},
+           {"...", "..."},
+           {"отчёт за май.pdf", "отчёт за май.pdf"},
+       })
+    EXPECT_EQ(cabinet::downloadName(c.suggested), c.name) << c.suggested;
+}
+
+TEST(DownloadNameTest, FirstFreeCandidate) {
+  const fs::path folder = "/downloads";
+  struct Case {
+    std::string suggested;
+    std::set<std::string> existing;
+    std::string chosen;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"report.pdf", {}, "report.pdf"},
+           {"report.pdf", {"report.pdf"}, "report 2.pdf"},
+           {"report.pdf", {"report.pdf", "report 2.pdf"}, "report 3.pdf"},
+           {"report.pdf", {"report 2.pdf"}, "report.pdf"},
+           {"README", {"README"}, "README 2"},
+           {"README", {"README", "README 2"}, "README 3"},
+           {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar 2.gz"},
+           {"", {}, "quorix"},
+           {"", {"quorix"}, "quorix 2"},
+           {"..", {"quorix", "quorix 2"}, "quorix 3"},
+           {".bashrc", {".bashrc"}, ".bashrc 2"},  // a leading dot starts no extension
+           {"a.", {"a."}, "a. 2"},
+           {"../a.txt", {"a.txt"}, "a 2.txt"},
+           {"a.txt", {"a.txt", "a 2.txt", "a 3.txt", "a 4.txt", "a 5.txt", "a 6.txt", "a 7.txt", "a 8.txt",
+                      "a 9.txt", "a 10.txt"},
+            "a 11.txt"},
+       }) {
+    auto taken = [&](const fs::path& p) {
+      EXPECT_EQ(p.parent_path(), folder);
+      return c.existing.count(p.filename().string()) > 0;
+    };
+    EXPECT_EQ(uniqueDestination(folder, c.suggested, taken), folder / c.chosen) << c.suggested;
+  }
+}
+
+TEST(DownloadNameTest, QuarantineValue) {
+  struct Case {
+    std::time_t now;
+    const char* value;
+  };
+  for (const Case& c : std::vector<Case>{{0, "0081;00000000;Quorix;"},
+                                         {1, "0081;00000001;Quorix;"},
+                                         {0x5f5e100, "0081;05f5e100;Quorix;"},
+                                         {1700000000, "0081;6553f100;Quorix;"},
+                                         {0xffffffff, "0081;ffffffff;Quorix;"},
+                                         {-5, "0081;00000000;Quorix;"}})
+    EXPECT_EQ(cabinet::quarantineValue(c.now), c.value) << c.now;
+}
+
+TEST(DownloadNameTest, MarksStayOnTheFileNeverOnALinkTarget) {
+  const fs::path dir = TempHome::makeDir("marks");
+  const fs::path file = dir / "a.txt", outside = dir / "outside.txt", link = dir / "link.txt";
+  std::ofstream(file) << "a";
+  std::ofstream(outside) << "o";
+  fs::create_symlink(outside, link);
+  if (!fileattrs::set(file, "com.apple.quarantine", "0081;00000001;Quorix;")) {
+    GTEST_SKIP() << "this filesystem refuses user extended attributes";
+  }
+  EXPECT_EQ(fileattrs::get(file, "com.apple.quarantine"), "0081;00000001;Quorix;");
+  EXPECT_EQ(fileattrs::get(file, "xdg.origin.url"), std::nullopt);
+  EXPECT_FALSE(fileattrs::set(link, "com.apple.quarantine", "x"));
+  EXPECT_EQ(fileattrs::get(outside, "com.apple.quarantine"), std::nullopt);
+}
+
+TEST(DownloadNameTest, DownloadsFolderIsMadeWhenMissing) {
+  // No user-dirs.dirs in the throw-away home: the fallback ~/Downloads.
+  auto folder = userdirs::downloads();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, fs::path(getenv("HOME")) / "Downloads");
+  EXPECT_TRUE(fs::is_directory(*folder));
+}
+
+TEST(DownloadNameTest, DownloadsFolderFollowsTheUserDirsFile) {
+  const fs::path home = getenv("HOME");
+  const fs::path config = getenv("XDG_CONFIG_HOME");
+  fs::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n";
+  auto folder = userdirs::downloads();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, home / "Загрузки");
+  EXPECT_TRUE(fs::is_directory(*folder));
+}
+
+}  // namespace

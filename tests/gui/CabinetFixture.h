@@ -1,0 +1,237 @@
+#pragma once
+// The cabinet view on the real engine against a loopback page server, with the shell, the
+// launcher and the file manager replaced by recorders.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cabinet/CabinetView.h"
+#include "platform/core/FileManager.h"
+#include "platform/core/UrlLauncher.h"
+#include "store/Prefs.h"
+#include "support/ManualLoop.h"
+#include "support/Pump.h"
+
+namespace cabinettest {
+
+// Serves fixed replies by path on 127.0.0.1 and records every request; can be stopped and
+// started again on the same port.
+class PageServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body, contentType = "text/html; charset=utf-8";
+    httplib::Headers headers;
+  };
+  struct Seen {
+    std::string path, target, cookie, userAgent;
+  };
+
+  PageServer() { start(); }
+  ~PageServer() { stop(); }
+
+  void reply(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = std::move(reply);
+  }
+  void page(const std::string& path, const std::string& html) { reply(path, Reply{200, html}); }
+
+  void start() {
+    if (server_) return;
+    server_ = std::make_unique<httplib::Server>();
+    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+    // A connection the engine opens ahead and never uses holds stop() for the keep-alive time.
+    server_->set_keep_alive_max_count(1);
+    server_->set_keep_alive_timeout(1);
+    // The first start picks a free port; a restart takes the same one again. (A server that
+    // never listened keeps its socket, so no throw-away probe is used to find a port.)
+    if (port_ < 0)
+      port_ = server_->bind_to_any_port("127.0.0.1");
+    else if (!server_->bind_to_port("127.0.0.1", port_))
+      throw std::runtime_error("cannot bind the page port again");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
+  }
+  void stop() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+
+  int port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<Seen> seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  size_t count(const std::string& path) const {
+    size_t n = 0;
+    for (const auto& s : seen()) n += s.path == path;
+    return n;
+  }
+
+ private:
+  void answer(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex_);
+    seen_.push_back({req.path, req.target, req.get_header_value("Cookie"), req.get_header_value("User-Agent")});
+    auto it = replies_.find(req.path);
+    if (it == replies_.end()) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+      return;
+    }
+    res.status = it->second.status;
+    for (const auto& [name, value] : it->second.headers) res.set_header(name, value);
+    res.set_content(it->second.body, it->second.contentType);
+  }
+
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = -1;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Reply> replies_;
+  std::vector<Seen> seen_;
+};
+
+// What the view told the shell, one line per call.
+class RecordingDelegate : public CabinetDelegate {
+ public:
+  std::vector<std::string> calls;
+
+  void cabinetBadge(long long count) override { calls.push_back("badge " + std::to_string(count)); }
+  void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
+                     const IncomingMessage& m) override {
+    calls.push_back("notify " + title + "|" + body + "|" + route + "|" + m.id + "|" + m.tab + "|" + m.visitor +
+                    "|" + m.site + "|" + m.body + "|" + (m.handoff ? "handoff" : "-"));
+  }
+  void cabinetActionResult(const std::string& req, bool ok, const std::string& message) override {
+    calls.push_back("actionResult " + req + " " + (ok ? "ok" : "failed") + " " + message);
+  }
+  void cabinetRail(double width) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "rail %g", width);
+    calls.push_back(text);
+  }
+  void cabinetSignedOut(const std::string& note) override { calls.push_back("signedOut " + note); }
+};
+
+class RecordingLauncher : public UrlLauncher {
+ public:
+  std::vector<std::string> opened;
+  void open(const std::string& url) override { opened.push_back(url); }
+};
+
+class RecordingFileManager : public FileManager {
+ public:
+  std::vector<std::filesystem::path> shown;
+  void showItem(const std::filesystem::path& file) override { shown.push_back(file); }
+};
+
+// The cabinet page of the tests: posts what it is asked to, echoes the client's calls, and
+// reports route changes and the client's resize event back through the bridge.
+inline const char* kCabinetPage = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>cabinet</title></head><body>
+<a id="link" href="#">link</a>
+<script>
+function post(m) { window.webkit.messageHandlers.quorix.postMessage(m); }
+function report(req, message) { post({type: 'actionResult', req: req, ok: true, message: String(message)}); }
+function go(href, target) {
+  var a = document.getElementById('link');
+  a.href = href;
+  if (target) a.target = target; else a.removeAttribute('target');
+  a.click();
+}
+window.quorixNative = {
+  reply: function() { report('reply-args', JSON.stringify(Array.prototype.slice.call(arguments))); },
+  answer: function() { report('answer-args', JSON.stringify(Array.prototype.slice.call(arguments))); }
+};
+addEventListener('hashchange', function() { report('hash', location.hash); });
+addEventListener('resize', function(e) { if (!e.isTrusted) report('resize', 'client'); });
+</script></body></html>)";
+
+class CabinetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Timers run on a manual clock; the engine's own events still come through GLib.
+    loop = ManualLoop::install();
+    UrlLauncher::install(launcher);
+    FileManager::install(files);
+    Prefs::d().set("server", server.origin());
+    Prefs::d().remove("zoom");
+    server.page("/app", kCabinetPage);
+  }
+  void TearDown() override {
+    view.reset();
+    window.reset();
+    pumpPending();
+  }
+
+  // A view in a shown window, with the recording delegate.
+  CabinetView& open(const std::string& token = "tok-1") {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(800, 600);
+    view = std::make_unique<CabinetView>(token);
+    view->delegate = &delegate;
+    window->set_child(*view);
+    window->present();
+    g_signal_connect(view->web(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED) ++static_cast<CabinetTest*>(self)->finished;
+                     }),
+                     this);
+    return *view;
+  }
+  // Until the cabinet page has been requested `times` and the engine has finished as often.
+  bool waitLoaded(size_t times = 1) {
+    return pumpUntil([&] { return server.count("/app") >= times && finished >= times; });
+  }
+  // Runs script in the page and waits for it to return (what it started is then under way).
+  std::string script(const std::string& js) {
+    struct Result {
+      bool done = false;
+      std::string text;
+    } result;
+    webkit_web_view_evaluate_javascript(
+        view->web(), js.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* res, gpointer data) {
+          auto* out = static_cast<Result*>(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, &error);
+          if (value) {
+            char* text = jsc_value_to_string(value);
+            out->text = text ? text : "";
+            g_free(text);
+            g_object_unref(value);
+          } else {
+            out->text = std::string("error: ") + (error ? error->message : "");
+            g_clear_error(&error);
+          }
+          out->done = true;
+        },
+        &result);
+    EXPECT_TRUE(pumpUntil([&] { return result.done; })) << js;
+    return result.text;
+  }
+  bool waitCalls(size_t n) {
+    return pumpUntil([&] { return delegate.calls.size() >= n; });
+  }
+
+  PageServer server;
+  std::shared_ptr<ManualLoop> loop;
+  RecordingDelegate delegate;
+  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+  std::shared_ptr<RecordingFileManager> files = std::make_shared<RecordingFileManager>();
+  std::unique_ptr<Gtk::Window> window;
+  std::unique_ptr<CabinetView> view;
+  size_t finished = 0;  // loads the engine reported finished (failed ones too), all views
+};
+
+}  // namespace cabinettest
