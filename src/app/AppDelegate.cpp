@@ -247,15 +247,6 @@ void AppDelegate::cabinetSignedOut(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                                const IncomingMessage& message) {
-  notify(title, body, route, message);
-}
-
-void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std::string& message) {
-  actionResult(req, ok, message);
-}
-
 void AppDelegate::setupPopup() {
   popup_->anchor = window_.get();
   std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -342,8 +333,8 @@ alerts::Foreground AppDelegate::windowForeground() {
   return f;
 }
 
-void AppDelegate::notify(const std::string& title, const std::string& body, const std::string& route,
-                         const std::optional<IncomingMessage>& message) {
+void AppDelegate::cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
+                                const std::optional<IncomingMessage>& message) {
   if (alerts::suppressed(windowForeground())) return;
   if (message && !lockView_) popup_->show(*message);
   notified_.push_back(alerts::notifiedLine(title, body));
@@ -357,6 +348,6 @@ void AppDelegate::openFromNotification(const std::optional<std::string>& route) 
   if (route && cabinet_) cabinet_->open(*route);
 }
 
-void AppDelegate::actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
+void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
   if (req == "reply") popup_->replied(ok, message);
 }

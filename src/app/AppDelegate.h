@@ -41,8 +41,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // CabinetDelegate
   void cabinetBadge(long long count) override;
   void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                     const IncomingMessage& message) override;
-  void cabinetActionResult(const std::string& req, bool ok, const std::string& message) override;
+                     const std::optional<IncomingMessage>& message) override;
+  void cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override;
   void cabinetRail(double width) override;
   void cabinetSignedOut(const std::string& note) override;
 
@@ -75,9 +75,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void setupSelfTest();
   void hidePopup();
   alerts::Foreground windowForeground();
-  void notify(const std::string& title, const std::string& body, const std::string& route,
-              const std::optional<IncomingMessage>& message);
-  void actionResult(const std::string& req, bool ok, const std::optional<std::string>& message);
+
   // Widgets are dropped on the next turn of the loop: the one whose signal led here may still
   // be running its handler.
   void retire(std::unique_ptr<Gtk::Widget> widget);

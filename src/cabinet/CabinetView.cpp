@@ -339,13 +339,11 @@ void CabinetView::handle(const cabinet::SoundMessage&) {
 }
 
 void CabinetView::handle(const cabinet::NotifyMessage& message) {
-  // The shell's operation takes a message record; an absent one arrives empty (no id, no tab).
-  if (delegate)
-    delegate->cabinetNotify(message.title, message.body, message.route, message.message.value_or(IncomingMessage{}));
+  if (delegate) delegate->cabinetNotify(message.title, message.body, message.route, message.message);
 }
 
 void CabinetView::handle(const cabinet::ActionResultMessage& message) {
-  if (delegate) delegate->cabinetActionResult(message.req, message.ok, message.message.value_or(""));
+  if (delegate) delegate->cabinetActionResult(message.req, message.ok, message.message);
 }
 
 void CabinetView::handle(const cabinet::RailMessage& message) {

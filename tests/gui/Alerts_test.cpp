@@ -90,11 +90,18 @@ TEST_F(AlertsTest, AnAlertRaisesPopupLogAndNotification) {
 }
 
 TEST_F(AlertsTest, LockedOrWithoutAMessageThereIsNoPopup) {
+  shell->cabinetNotify("Quorix", "без id", "#/dialogs", std::nullopt);
+  EXPECT_FALSE(shell->popup().model().message());
+  EXPECT_EQ(notifier->posted.size(), 1u);
+  notifier->posted.clear();
+  shell->popup().hide();
+  // Reset the log count for the locked case below.
+  const size_t before = shell->notified().size();
   shell->lock();
   shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
   EXPECT_FALSE(shell->popup().model().message());
   EXPECT_EQ(notifier->posted.size(), 1u);
-  EXPECT_EQ(shell->notified().size(), 1u);
+  EXPECT_EQ(shell->notified().size(), before + 1);
 }
 
 TEST_F(AlertsTest, LockAndSignOutHideThePopup) {
@@ -112,12 +119,12 @@ TEST_F(AlertsTest, OnlyReplyResultsReachThePopup) {
   model.setText("ответ");
   model.send(*model.message());
   for (std::string other : {"", "answer", "Reply", "reply "}) {
-    shell->cabinetActionResult(other, true, "");
+    shell->cabinetActionResult(other, true, std::nullopt);
     EXPECT_TRUE(model.sending()) << other;
   }
   shell->cabinetActionResult("reply", false, "Не доставлено");
   EXPECT_EQ(model.error(), "Не доставлено");
-  shell->cabinetActionResult("reply", true, "");
+  shell->cabinetActionResult("reply", true, std::nullopt);
   EXPECT_FALSE(model.message());
 }
 

@@ -109,12 +109,17 @@ class RecordingDelegate : public CabinetDelegate {
 
   void cabinetBadge(long long count) override { calls.push_back("badge " + std::to_string(count)); }
   void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                     const IncomingMessage& m) override {
-    calls.push_back("notify " + title + "|" + body + "|" + route + "|" + m.id + "|" + m.tab + "|" + m.visitor +
-                    "|" + m.site + "|" + m.body + "|" + (m.handoff ? "handoff" : "-"));
+                     const std::optional<IncomingMessage>& message) override {
+    std::string line = "notify " + title + "|" + body + "|" + route + "|";
+    if (const auto& m = message)
+      line += m->id + "|" + m->tab + "|" + m->visitor + "|" + m->site + "|" + m->body + "|" +
+              (m->handoff ? "handoff" : "-");
+    else
+      line += "(none)";
+    calls.push_back(line);
   }
-  void cabinetActionResult(const std::string& req, bool ok, const std::string& message) override {
-    calls.push_back("actionResult " + req + " " + (ok ? "ok" : "failed") + " " + message);
+  void cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override {
+    calls.push_back("actionResult " + req + " " + (ok ? "ok" : "failed") + " " + message.value_or("(none)"));
   }
   void cabinetRail(double width) override {
     char text[64];

@@ -17,6 +17,7 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/Loopback.h"
 #include "support/Pump.h"
 
 namespace {
@@ -58,20 +59,14 @@ class RecordingService {
   std::vector<Seen> seen_;
 };
 
-// A loopback port with nothing listening.
-std::string closedServiceUrl() {
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  return "http://127.0.0.1:" + std::to_string(port);  // closed when probe goes
-}
-
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
     Store::remove("token");
     Store::remove("pin");
     Prefs::d().remove("pinFailures");
-    Prefs::d().remove("server");
+    // A cabinet started here never leaves loopback: by default it finds nobody there.
+    Prefs::d().set("server", closed_.origin());
   }
   void TearDown() override {
     shell_.reset();
@@ -86,6 +81,7 @@ class ShellTest : public testing::Test {
   T* screenAs() {
     return shell_->frame() ? dynamic_cast<T*>(&shell_->frame()->screen()) : nullptr;
   }
+  loopback::ClosedPort closed_;
   std::shared_ptr<AppDelegate> shell_;
 };
 
@@ -284,7 +280,7 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
 }
 
 TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
-  Prefs::d().set("server", closedServiceUrl());
+  Prefs::d().set("server", closed_.origin());
   Store::save("token", "t");
   Store::save("pin", kRecord);
   Prefs::d().set("pinFailures", 3);
