@@ -1,0 +1,104 @@
+#include "app/Dialogs.h"
+
+#include <gtkmm/aboutdialog.h>
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include <algorithm>
+
+#include "BuildConfig.h"
+#include "service/API.h"
+
+struct DialogPresenter::Open {
+  std::unique_ptr<Gtk::MessageDialog> dialog;
+  std::function<void(int)> answered;
+  unsigned long long order = 0;
+};
+
+DialogPresenter::DialogPresenter(std::function<Gtk::Window*()> parent)
+    : parent_(std::move(parent)), alive_(std::make_shared<bool>(true)) {}
+
+DialogPresenter::~DialogPresenter() {
+  alive_.reset();
+  for (auto& [raw, open] : open_) raw->set_visible(false);
+}
+
+void DialogPresenter::present(const Alert& alert, std::function<void(int)> answered) {
+  Gtk::Window* parent = parent_ ? parent_() : nullptr;
+  auto dialog = parent ? std::make_unique<Gtk::MessageDialog>(*parent, alert.message, false, Gtk::MessageType::INFO,
+                                                              Gtk::ButtonsType::NONE, true)
+                       : std::make_unique<Gtk::MessageDialog>(alert.message, false, Gtk::MessageType::INFO,
+                                                              Gtk::ButtonsType::NONE, true);
+  dialog->set_secondary_text(alert.informative);
+  std::vector<std::string> titles = alert.buttons;
+  if (titles.empty()) titles.push_back(kAlertOk);
+  const int count = static_cast<int>(titles.size());
+  for (int i = 0; i < count; ++i) {
+    Gtk::Button* button = dialog->add_button(titles[i], i);
+    if (i == 0 && button) button->add_css_class("suggested-action");
+  }
+  dialog->set_default_response(0);
+  if (count > 1) {
+    // Like the platform's alert: no answer is taken for the operator.
+    dialog->set_deletable(false);
+    dialog->signal_close_request().connect([] { return true; }, false);
+  }
+
+  Gtk::MessageDialog* raw = dialog.get();
+  std::weak_ptr<bool> alive = alive_;
+  dialog->signal_response().connect([this, raw, count, alive](int id) {
+    if (alive.expired()) return;
+    if (id >= 0 && id < count)
+      answer(raw, id);
+    else if (id == static_cast<int>(Gtk::ResponseType::DELETE_EVENT) && count == 1)
+      answer(raw, 0);
+  });
+  auto open = std::make_unique<Open>();
+  open->dialog = std::move(dialog);
+  open->answered = std::move(answered);
+  open->order = next_++;
+  open_[raw] = std::move(open);
+  raw->present();
+}
+
+void DialogPresenter::answer(Gtk::MessageDialog* dialog, int button) {
+  auto it = open_.find(dialog);
+  if (it == open_.end()) return;
+  std::unique_ptr<Open> open = std::move(it->second);
+  open_.erase(it);
+  open->dialog->set_visible(false);
+  // The dialog is still running its response signal: it goes on the next turn of the loop.
+  std::shared_ptr<Gtk::MessageDialog> held(std::move(open->dialog));
+  Glib::signal_idle().connect_once([held] {});
+  if (open->answered) open->answered(button);
+}
+
+std::vector<Gtk::MessageDialog*> DialogPresenter::showing() const {
+  std::vector<const Open*> opened;
+  for (const auto& [raw, open] : open_) opened.push_back(open.get());
+  std::sort(opened.begin(), opened.end(), [](const Open* a, const Open* b) { return a->order < b->order; });
+  std::vector<Gtk::MessageDialog*> out;
+  for (const Open* open : opened) out.push_back(open->dialog.get());
+  return out;
+}
+
+std::string aboutCredits() { return "Онлайн-чат для сайта · " + API::builtInHost(); }
+
+void showAbout(Gtk::Window* parent) {
+  static Gtk::AboutDialog* panel = nullptr;
+  if (!panel) {
+    panel = new Gtk::AboutDialog();
+    panel->set_program_name("Quorix");
+    panel->set_version(API::version());
+    panel->set_logo_icon_name(buildconfig::kBundleId);
+    panel->set_comments(aboutCredits());
+    panel->set_hide_on_close(true);
+    panel->signal_hide().connect([] {
+      Gtk::AboutDialog* closed = panel;
+      panel = nullptr;
+      Glib::signal_idle().connect_once([closed] { delete closed; });
+    });
+  }
+  if (parent) panel->set_transient_for(*parent);
+  panel->present();
+}

@@ -1,0 +1,166 @@
+#include "app/Menus.h"
+
+#include <giomm/menuitem.h>
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What an editing item asks of the focused widget: a text field's own action, or the web
+// view's editing command.
+struct Editing {
+  const char* widgetAction;
+  const char* webCommand;
+};
+
+void runEditing(Gtk::Application* app, Editing editing) {
+  Gtk::Window* window = app->get_active_window();
+  if (!window) return;
+  GtkWidget* focus = gtk_window_get_focus(window->gobj());
+  if (!focus) return;
+  for (GtkWidget* widget = focus; widget; widget = gtk_widget_get_parent(widget)) {
+    if (WEBKIT_IS_WEB_VIEW(widget)) {
+      webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(widget), editing.webCommand);
+      return;
+    }
+  }
+  gtk_widget_activate_action(focus, editing.widgetAction, nullptr);
+}
+
+std::function<void()> orNothing(std::function<void()> command) {
+  return command ? std::move(command) : [] {};
+}
+
+Glib::RefPtr<Gio::MenuItem> item(const char* title, const char* action) {
+  return Gio::MenuItem::create(title, std::string("app.") + action);
+}
+
+Glib::RefPtr<Gio::Menu> section(std::initializer_list<Glib::RefPtr<Gio::MenuItem>> items) {
+  auto menu = Gio::Menu::create();
+  for (const auto& entry : items) menu->append_item(entry);
+  return menu;
+}
+
+Glib::RefPtr<Gio::Menu> sections(std::initializer_list<Glib::RefPtr<Gio::Menu>> parts) {
+  auto menu = Gio::Menu::create();
+  for (const auto& part : parts) menu->append_section(part);
+  return menu;
+}
+
+}  // namespace
+
+void Menubar::setLoginItemChecked(bool on) const {
+  if (loginItem) loginItem->change_state(Glib::Variant<bool>::create(on));
+}
+
+bool Menubar::loginItemChecked() const {
+  if (!loginItem) return false;
+  bool on = false;
+  loginItem->get_state(on);
+  return on;
+}
+
+Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands commands) {
+  using namespace menu;
+  Gtk::Application* raw = app.get();
+
+  auto add = [raw](const char* name, std::function<void()> run, std::vector<Glib::ustring> accels = {}) {
+    auto action = Gio::SimpleAction::create(name);
+    action->signal_activate().connect([run = std::move(run)](const Glib::VariantBase&) { run(); });
+    raw->add_action(action);
+    if (!accels.empty()) raw->set_accels_for_action(std::string("app.") + name, accels);
+  };
+  auto hasCabinet = commands.hasCabinet;
+  auto withCabinet = [hasCabinet](std::function<void()> command) -> std::function<void()> {
+    return [hasCabinet, command] {
+      if (command && hasCabinet && hasCabinet()) command();
+    };
+  };
+  auto editing = [raw](Editing e) { return [raw, e] { runEditing(raw, e); }; };
+
+  add(kAbout, orNothing(commands.about));
+  add(kCheckUpdate, orNothing(commands.checkUpdate));
+  auto login = Gio::SimpleAction::create_bool(kLoginItem, false);
+  // Connected, the action no longer flips its own state: the mark shows the real status.
+  login->signal_activate().connect(
+      [run = orNothing(commands.toggleLoginItem)](const Glib::VariantBase&) { run(); });
+  raw->add_action(login);
+  add(kLock, withCabinet(commands.lock), {"<Primary>l"});
+  add(kChangePin, withCabinet(commands.changePin));
+  add(kLogout, orNothing(commands.logout));
+  add(kHide,
+      commands.hide ? commands.hide
+                    : std::function<void()>([raw] {
+                        for (Gtk::Window* window : raw->get_windows()) window->close();
+                      }),
+      {"<Primary>h"});
+  add(kQuit, commands.quit ? commands.quit : std::function<void()>([raw] { raw->quit(); }), {"<Primary>q"});
+
+  add(kUndo, editing({"text.undo", WEBKIT_EDITING_COMMAND_UNDO}), {"<Primary>z"});
+  add(kRedo, editing({"text.redo", WEBKIT_EDITING_COMMAND_REDO}), {"<Primary><Shift>z"});
+  add(kCut, editing({"clipboard.cut", WEBKIT_EDITING_COMMAND_CUT}), {"<Primary>x"});
+  add(kCopy, editing({"clipboard.copy", WEBKIT_EDITING_COMMAND_COPY}), {"<Primary>c"});
+  add(kPaste, editing({"clipboard.paste", WEBKIT_EDITING_COMMAND_PASTE}), {"<Primary>v"});
+  add(kSelectAll, editing({"selection.select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL}), {"<Primary>a"});
+
+  add(kReload, withCabinet(commands.reload), {"<Primary>r"});
+  // "+" needs Shift on most layouts; Ctrl+= and the keypad do the same.
+  add(kZoomIn, withCabinet(commands.zoomIn), {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"});
+  add(kZoomOut, withCabinet(commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"});
+  add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"});
+
+  add(kMinimize, [raw] {
+    if (Gtk::Window* window = raw->get_active_window()) window->minimize();
+  }, {"<Primary>m"});
+  add(kCloseWindow, [raw] {
+    if (Gtk::Window* window = raw->get_active_window()) window->close();
+  }, {"<Primary>w"});
+  // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
+  add(kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});
+  add(kOpenSite, orNothing(commands.openSite));
+
+  auto bar = Gio::Menu::create();
+  bar->append_submenu("Quorix", sections({
+                                    section({item("О программе Quorix", kAbout),
+                                             item("Проверить обновления…", kCheckUpdate)}),
+                                    section({item("Открывать при входе в систему", kLoginItem),
+                                             item("Заблокировать (ПИН-код)", kLock),
+                                             item("Сменить ПИН-код…", kChangePin),
+                                             item("Выйти из аккаунта…", kLogout)}),
+                                    section({item("Скрыть Quorix", kHide), item("Завершить Quorix", kQuit)}),
+                                }));
+  bar->append_submenu("Правка", sections({
+                                    section({item("Отменить", kUndo), item("Повторить", kRedo)}),
+                                    section({item("Вырезать", kCut), item("Скопировать", kCopy),
+                                             item("Вставить", kPaste), item("Выбрать всё", kSelectAll)}),
+                                }));
+  bar->append_submenu("Вид", sections({
+                                 section({item("Обновить", kReload)}),
+                                 section({item("Крупнее", kZoomIn), item("Мельче", kZoomOut),
+                                          item("Обычный размер", kZoomReset)}),
+                             }));
+  bar->append_submenu("Окно", sections({section({item("Свернуть", kMinimize), item("Закрыть окно", kCloseWindow),
+                                                 item("Диалоги", kShowDialogs)})}));
+  bar->append_submenu("Справка", sections({section({item("Открыть кабинет в браузере", kOpenSite)})}));
+  // GTK takes a menu bar only from a registered application (the shell's is, from startup on).
+  if (app->is_registered()) app->set_menubar(bar);
+  return {bar, login};
+}
+
+Alert logoutAlert() {
+  return {"Выйти из аккаунта на этом Mac?", "Диалоги перестанут приходить в программу. Войти снова — по коду из письма.",
+          {"Выйти", "Отмена"}};
+}
+
+Alert loginItemFailedAlert() {
+  return {"Не получилось", "Включите Quorix вручную: Системные настройки → Основные → Объекты входа.", {}};
+}
+
+void toggleLoginItem(Autostart& autostart, AlertPresenter& alerts, const Menubar& menubar) {
+  bool changed = autostart.enabled() ? autostart.disable() : autostart.enable();
+  menubar.setLoginItemChecked(autostart.enabled());
+  if (!changed) alerts.present(loginItemFailedAlert(), [](int) {});
+}

@@ -1,0 +1,50 @@
+#include "app/UpdateCheck.h"
+
+#include "app/rules/Version.h"
+#include "platform/core/UrlLauncher.h"
+#include "service/API.h"
+#include "store/Prefs.h"
+
+namespace update {
+
+Alert newVersionAlert(const std::string& mac) {
+  return {"Вышла новая версия Quorix " + mac,
+          "Сейчас установлена " + API::version() +
+              ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.",
+          {"Скачать", "Позже"}};
+}
+
+Alert upToDateAlert() { return {"Установлена последняя версия", "Quorix " + API::version(), {}}; }
+
+Alert failureAlert() { return {"Не удалось проверить обновления", "Нет связи с сервером.", {}}; }
+
+void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::function<void()> done) {
+  auto finish = [done] {
+    if (done) done();
+  };
+  API::request("/api/app/version", "GET", std::nullopt, std::nullopt,
+               [silent, alerts, finish](APIResult reply) {
+                 using Show = shell::UpdateDecision::Show;
+                 auto decision = shell::decideUpdate(reply, silent, API::version(),
+                                                     Prefs::d().string("skipVersion"));
+                 auto presenter = alerts.lock();
+                 if (!presenter || decision.show == Show::nothing) return finish();
+                 switch (decision.show) {
+                   case Show::failure:
+                     return presenter->present(failureAlert(), [finish](int) { finish(); });
+                   case Show::upToDate:
+                     return presenter->present(upToDateAlert(), [finish](int) { finish(); });
+                   default:
+                     break;
+                 }
+                 presenter->present(newVersionAlert(decision.mac), [decision, finish](int button) {
+                   if (button == 0)
+                     UrlLauncher::current().open(decision.url);
+                   else if (button == 1)
+                     Prefs::d().set("skipVersion", decision.mac);
+                   finish();
+                 });
+               });
+}
+
+}  // namespace update

@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Dialogs.h"
+
+// The client does not update itself: it asks the service which version is current and, when
+// that is newer than the running one, offers the download page in the default browser.
+namespace update {
+
+// The three alerts, with the running version API::version().
+Alert newVersionAlert(const std::string& mac);  // "Скачать", "Позже"
+Alert upToDateAlert();
+Alert failureAlert();
+
+// GET /api/app/version, then at most one alert through `alerts`. `silent` (the check after a
+// cabinet start) shows nothing but a newer version, and not the one postponed with "Позже"
+// (preference skipVersion); the menu's check (`silent` false) shows every outcome. "Скачать"
+// opens the announced url through UrlLauncher::current(); "Позже" stores the version under
+// skipVersion. Returns at once; the reply is handled on the main loop. `alerts` is held
+// weakly: when it is gone by then, nothing is shown. `done` runs once the check is over (after
+// the answer, or when there was nothing to show).
+void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::function<void()> done = {});
+
+}  // namespace update

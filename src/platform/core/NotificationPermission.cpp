@@ -1,0 +1,95 @@
+#include "platform/core/NotificationPermission.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+#include "platform/core/DesktopSettings.h"
+#include "platform/core/MainLoop.h"
+
+namespace {
+
+constexpr const char* kSchema = "org.gnome.desktop.notifications.application";
+constexpr const char* kPrefix = "/org/gnome/desktop/notifications/application/";
+// Long enough for the bus to start an installed service, short beside the setup's poll.
+constexpr int kCallTimeoutMs = 5000;
+
+using Done = std::function<void(NotificationStatus)>;
+
+void answer(Done done, NotificationStatus status) {
+  MainLoop::current().post([done = std::move(done), status] { done(status); });
+}
+
+std::string canonicalId(const std::string& applicationId) {
+  std::string out;
+  for (char c : applicationId) {
+    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    bool kept = (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '-';
+    char next = kept ? lower : '-';
+    if (next == '-' && !out.empty() && out.back() == '-') continue;
+    out += next;
+  }
+  return out;
+}
+
+void serverAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Done> done(static_cast<Done*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::notDetermined;
+  if (reply) g_variant_unref(reply);
+  g_clear_error(&error);
+  answer(std::move(*done), status);
+}
+
+}  // namespace
+
+DesktopNotificationPermission::DesktopNotificationPermission(std::string applicationId, std::string busAddress)
+    : applicationId_(std::move(applicationId)), busAddress_(std::move(busAddress)) {}
+
+std::string DesktopNotificationPermission::settingsPath(const std::string& applicationId) {
+  return kPrefix + canonicalId(applicationId) + "/";
+}
+
+bool DesktopNotificationPermission::switchOn(const std::string& applicationId) {
+  if (canonicalId(applicationId).empty()) return true;
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return true;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
+  if (!schema) return true;
+  bool on = true;
+  if (g_settings_schema_has_key(schema, "enable")) {
+    GSettings* settings = g_settings_new_full(schema, nullptr, settingsPath(applicationId).c_str());
+    on = g_settings_get_boolean(settings, "enable");
+    g_object_unref(settings);
+  }
+  g_settings_schema_unref(schema);
+  return on;
+}
+
+void DesktopNotificationPermission::status(std::function<void(NotificationStatus)> done) {
+  if (!switchOn(applicationId_)) return answer(std::move(done), NotificationStatus::denied);
+  GDBusConnection* bus =
+      busAddress_.empty()
+          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)
+          : g_dbus_connection_new_for_address_sync(
+                busAddress_.c_str(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+  if (!bus) return answer(std::move(done), NotificationStatus::notDetermined);
+  // The call holds the connection until it answers.
+  g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "GetServerInformation", nullptr,
+                         G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
+                         serverAnswered, new Done(std::move(done)));
+  g_object_unref(bus);
+}
+
+void DesktopNotificationPermission::request(std::function<void(bool granted)> done) {
+  status([done = std::move(done)](NotificationStatus status) { done(allowed(status)); });
+}
+
+void DesktopNotificationPermission::openSettings() {
+  desktopsettings::launchFirst(desktopsettings::notificationSettings(desktopsettings::currentDesktop()));
+}

@@ -1,0 +1,108 @@
+#include "setup/SetupModel.h"
+
+#include "store/Prefs.h"
+
+namespace {
+constexpr const char* kLaunchAsked = "launchAsked";
+}
+
+void SetupModel::needed(const Platform& platform, std::function<void(std::optional<Step>)> done) {
+  auto autostart = platform.autostart;
+  platform.notifications->status([done = std::move(done), autostart](NotificationStatus status) {
+    if (!allowed(status)) return done(Step::notifications);
+    if (Prefs::d().boolean(kLaunchAsked)) return done(std::nullopt);
+    if (autostart && autostart->enabled()) return done(std::nullopt);
+    done(Step::launch);
+  });
+}
+
+std::shared_ptr<SetupModel> SetupModel::create(Step step, std::function<void()> onDone, Platform platform) {
+  std::shared_ptr<SetupModel> model(new SetupModel(step, std::move(onDone), std::move(platform)));
+  model->start();
+  return model;
+}
+
+SetupModel::SetupModel(Step step, std::function<void()> onDone, Platform platform)
+    : step_(step), onDone_(std::move(onDone)), platform_(std::move(platform)) {}
+
+SetupModel::~SetupModel() {
+  if (timer_) timer_->cancel();
+}
+
+void SetupModel::start() {
+  std::weak_ptr<SetupModel> weak = weak_from_this();
+  auto poll = [weak] {
+    if (auto self = weak.lock()) self->refresh();
+  };
+  if (step_ == Step::notifications) MainLoop::current().post(poll);
+  timer_ = MainLoop::current().every(kPollSeconds, poll);
+}
+
+template <class T>
+void SetupModel::assign(T& field, T value) {
+  if (field == value) return;
+  field = std::move(value);
+  changed.emit();
+}
+
+void SetupModel::refresh() {
+  if (step_ != Step::notifications) return;
+  std::weak_ptr<SetupModel> weak = weak_from_this();
+  platform_.notifications->status([weak](NotificationStatus status) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (allowed(status))
+      self->notificationsDone();
+    else
+      self->assign(self->denied_, status == NotificationStatus::denied);
+  });
+}
+
+void SetupModel::notificationsDone() {
+  bool launchOn = platform_.autostart && platform_.autostart->enabled();
+  if (!Prefs::d().boolean(kLaunchAsked) && !launchOn) {
+    assign(step_, Step::launch);
+    return;
+  }
+  finish();
+}
+
+void SetupModel::finish() {
+  if (timer_) timer_->cancel();
+  // The shell may let go of the model from inside the callback.
+  auto done = onDone_;
+  if (done) done();
+}
+
+void SetupModel::allowNotifications() {
+  if (denied_) {
+    // The poll notices when the operator switches them on there.
+    platform_.notifications->openSettings();
+    return;
+  }
+  std::weak_ptr<SetupModel> weak = weak_from_this();
+  platform_.notifications->request([weak](bool granted) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (granted)
+      self->notificationsDone();
+    else
+      self->assign(self->denied_, true);
+  });
+}
+
+void SetupModel::enableLaunch() {
+  // A translocated copy is a macOS matter: nothing to check here.
+  if (platform_.autostart && platform_.autostart->enable()) {
+    Prefs::d().set(kLaunchAsked, true);
+    finish();
+    return;
+  }
+  assign(message_, std::string(setup::kEnableFailed));
+  if (platform_.autostart) platform_.autostart->openSettings();
+}
+
+void SetupModel::skip() {
+  Prefs::d().set(kLaunchAsked, true);
+  finish();
+}

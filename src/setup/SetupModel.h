@@ -1,0 +1,93 @@
+#pragma once
+#include <sigc++/signal.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Autostart.h"
+#include "platform/core/MainLoop.h"
+#include "platform/core/NotificationPermission.h"
+
+// The first-run setup over the cabinet: notifications first (no way past it until they are
+// allowed), then launch at login (asked once: enabled or "Не сейчас"). The shell asks
+// `needed` when a cabinet starts and when the client comes to the front, makes a model for
+// the step it is given and a SetupView over the cabinet, and takes the card away on `onDone`.
+class SetupModel : public std::enable_shared_from_this<SetupModel> {
+ public:
+  enum class Step { notifications, launch };
+
+  // What the setup asks of the system; the shell passes the desktop's, tests fakes.
+  struct Platform {
+    std::shared_ptr<NotificationPermission> notifications;
+    std::shared_ptr<Autostart> autostart;
+  };
+
+  static constexpr double kPollSeconds = 1.5;
+
+  // The first step still needed, or nothing; answered on the main loop. Notifications while
+  // they are not allowed (whatever was answered before); then launch unless the preference
+  // launchAsked holds or launch at login is already on.
+  static void needed(const Platform& platform, std::function<void(std::optional<Step>)> done);
+
+  // Starts polling the permission every 1.5 s (on either step); on the notifications step the
+  // first check is posted at once. `onDone` runs when the setup is over, after the timer has
+  // stopped.
+  static std::shared_ptr<SetupModel> create(Step step, std::function<void()> onDone, Platform platform);
+  ~SetupModel();
+
+  sigc::signal<void()> changed;
+
+  Step step() const { return step_; }
+  bool denied() const { return denied_; }
+  const std::string& message() const { return message_; }
+  // The polling timer; the shell cancels it when it stops the cabinet under the card.
+  const std::shared_ptr<Timer>& timer() const { return timer_; }
+
+  // Re-reads the permission (notifications step only): allowed moves on, else `denied`
+  // follows the status.
+  void refresh();
+  // "Разрешить уведомления", or "Открыть настройки уведомлений" once denied.
+  void allowNotifications();
+  // "Включить автозапуск".
+  void enableLaunch();
+  // "Не сейчас".
+  void skip();
+
+ private:
+  SetupModel(Step step, std::function<void()> onDone, Platform platform);
+  void start();
+  void notificationsDone();
+  void finish();
+  template <class T>
+  void assign(T& field, T value);
+
+  Step step_;
+  bool denied_ = false;
+  std::string message_;
+  std::function<void()> onDone_;
+  std::shared_ptr<Timer> timer_;
+  Platform platform_;
+};
+
+// The texts of the two steps.
+namespace setup {
+inline constexpr const char* kNotificationsTitle = "Разрешите уведомления";
+inline constexpr const char* kNotificationsText =
+    "Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.";
+inline constexpr const char* kDeniedText =
+    "Уведомления для Quorix выключены в macOS. Нажмите кнопку — откроются «Системные настройки → "
+    "Уведомления → Quorix»: включите «Разрешить уведомления». Этот экран закроется сам.";
+inline constexpr const char* kAllowButton = "Разрешить уведомления";
+inline constexpr const char* kOpenSettingsButton = "Открыть настройки уведомлений";
+inline constexpr const char* kAskHint = "macOS спросит разрешение — нажмите «Разрешить».";
+inline constexpr const char* kLaunchTitle = "Запускать вместе с Mac?";
+inline constexpr const char* kLaunchText =
+    "Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "
+    "забыли запустить программу. Выключить можно в меню Quorix → «Открывать при входе в систему».";
+inline constexpr const char* kEnableButton = "Включить автозапуск";
+inline constexpr const char* kSkipLink = "Не сейчас";
+inline constexpr const char* kEnableFailed =
+    "Не получилось включить. Откройте «Системные настройки → Основные → Объекты входа» и добавьте Quorix.";
+}  // namespace setup

@@ -1,0 +1,76 @@
+#include "setup/SetupView.h"
+
+#include "ui/Fonts.h"
+#include "ui/Style.h"
+
+using ui::Color;
+using ui::Weight;
+
+namespace {
+
+constexpr int kButtonGap = 4;  // above the button, on top of the column's spacing
+
+void text(Gtk::Label& label, const char* value, int size, Weight weight, Color color) {
+  label.set_text(value);
+  label.set_wrap(true);
+  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  label.set_xalign(0);
+  label.set_halign(Gtk::Align::FILL);
+  label.set_justify(Gtk::Justification::LEFT);
+  ui::setFont(label, size, weight);
+  label.add_css_class(ui::colorClass(color));
+}
+
+}  // namespace
+
+SetupView::SetupView(std::shared_ptr<SetupModel> model)
+    : model_(std::move(model)),
+      allow_(setup::kAllowButton, false, false, [this] { model_->allowNotifications(); }),
+      enable_(setup::kEnableButton, false, false, [this] { model_->enableLaunch(); }),
+      skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
+  add_css_class("quorix-setup");
+
+  text(notificationsTitle_, setup::kNotificationsTitle, 24, Weight::bold, Color::ink);
+  text(notificationsText_, setup::kNotificationsText, 15, Weight::regular, Color::ink);
+  text(denied_, setup::kDeniedText, 14, Weight::regular, Color::danger);
+  text(hint_, setup::kAskHint, 13, Weight::regular, Color::muted);
+  allow_.set_margin_top(kButtonGap);
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&notificationsTitle_, &notificationsText_, &denied_,
+                                                                &allow_, &hint_})
+    notifications_.append(*part);
+
+  text(launchTitle_, setup::kLaunchTitle, 24, Weight::bold, Color::ink);
+  text(launchText_, setup::kLaunchText, 15, Weight::regular, Color::ink);
+  text(message_, "", 14, Weight::regular, Color::danger);
+  enable_.set_margin_top(kButtonGap);
+  skip_.set_halign(Gtk::Align::CENTER);
+  skip_.set_hexpand(true);
+  skipRow_.append(skip_);
+  for (Gtk::Widget* part :
+       std::initializer_list<Gtk::Widget*>{&launchTitle_, &launchText_, &message_, &enable_, &skipRow_})
+    launch_.append(*part);
+
+  pages_.append(notifications_);
+  pages_.append(launch_);
+  setContent(pages_);
+  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &SetupView::update)));
+  update();
+}
+
+SetupView::~SetupView() {
+  for (auto& connection : connections_) connection.disconnect();
+}
+
+void SetupView::update() {
+  const SetupModel& m = *model_;
+  bool notifications = m.step() == SetupModel::Step::notifications;
+  notifications_.set_visible(notifications);
+  launch_.set_visible(!notifications);
+
+  denied_.set_visible(m.denied());
+  hint_.set_visible(!m.denied());
+  allow_.setTitle(m.denied() ? setup::kOpenSettingsButton : setup::kAllowButton);
+
+  message_.set_text(m.message());
+  message_.set_visible(!m.message().empty());
+}

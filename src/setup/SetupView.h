@@ -1,0 +1,46 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <vector>
+
+#include "setup/SetupModel.h"
+#include "ui/DarkButton.h"
+#include "ui/LinkButton.h"
+#include "ui/Sheet.h"
+
+// The setup card laid over the cabinet: the notifications step or the launch step of one
+// SetupModel, redrawn in place when the model changes. No close control: it goes through the
+// model's onDone.
+class SetupView : public ui::Sheet {
+ public:
+  explicit SetupView(std::shared_ptr<SetupModel> model);
+  ~SetupView() override;
+
+  const std::shared_ptr<SetupModel>& model() const { return model_; }
+
+  // The step on screen and its parts, for tests.
+  Gtk::Box& notificationsStep() { return notifications_; }
+  Gtk::Box& launchStep() { return launch_; }
+  const Gtk::Label& deniedLine() const { return denied_; }
+  const Gtk::Label& askHint() const { return hint_; }
+  ui::DarkButton& allowButton() { return allow_; }
+  const Gtk::Label& messageLine() const { return message_; }
+  ui::DarkButton& enableButton() { return enable_; }
+  ui::LinkButton& skipLink() { return skip_; }
+
+ private:
+  void update();
+
+  std::shared_ptr<SetupModel> model_;
+  Gtk::Box pages_{Gtk::Orientation::VERTICAL};
+  Gtk::Box notifications_{Gtk::Orientation::VERTICAL, 14}, launch_{Gtk::Orientation::VERTICAL, 14};
+  Gtk::Label notificationsTitle_, notificationsText_, denied_, hint_;
+  ui::DarkButton allow_;
+  Gtk::Label launchTitle_, launchText_, message_;
+  ui::DarkButton enable_;
+  Gtk::Box skipRow_{Gtk::Orientation::HORIZONTAL};
+  ui::LinkButton skip_;
+  std::vector<sigc::connection> connections_;
+};
