@@ -7,4 +7,6 @@ openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
 cd "$dir"
-ctest -L e2e --output-on-failure --parallel "${QUORIX_E2E_JOBS:-4}"
+# Keyboard tests need the display's focus to themselves.
+ctest -L e2e -E '^Keys\.' --output-on-failure --parallel "${QUORIX_E2E_JOBS:-4}"
+ctest -L e2e -R '^Keys\.' --output-on-failure

@@ -9,9 +9,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth openbox dunst dbus dbus-x11 libnotify-bin
+  xvfb xauth openbox dunst dbus dbus-x11 libnotify-bin xdotool
   desktop-file-utils appstream
-  python3 sox openssl curl fonts-dejavu-core
+  python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
 )
 
 missing=()

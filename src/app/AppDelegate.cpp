@@ -7,6 +7,12 @@
 #include "app/rules/ShellRules.h"
 #include "app/rules/WindowState.h"
 #include "alerts/Chime.h"
+#include "app/Dialogs.h"
+#include "app/UpdateCheck.h"
+#include "platform/core/Autostart.h"
+#include "platform/core/NotificationPermission.h"
+#include "platform/core/UrlLauncher.h"
+#include "setup/SetupView.h"
 #include "alerts/Popup.h"
 #include "alerts/PopupView.h"
 #include "selftest/SelfTest.h"
@@ -30,6 +36,11 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> 
 
 AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app) : app_(std::move(app)), popup_(Popup::create()) {
   notifier = std::make_shared<GioNotifier>(app_);
+  const std::string id = app_ ? std::string(app_->get_id()) : shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+  setupPlatform.notifications = std::make_shared<DesktopNotificationPermission>(id);
+  setupPlatform.autostart =
+      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(id, buildconfig::kBundleId, Prefs::profile()));
+  alerts = std::make_shared<DialogPresenter>([this] { return window_.get(); });
   launcherBadge = std::make_shared<UnityLauncherBadge>(app_ ? std::string(app_->get_id())
                                                             : std::string(buildconfig::kBundleId));
 }
@@ -46,6 +57,8 @@ void AppDelegate::launch() {
   facades().beep = [] {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };
+  if (app_) menubar_ = buildMenu(app_, menuCommands());
+  menubar_.setLoginItemChecked(setupPlatform.autostart->enabled());
   makeWindow();
   setupPopup();
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
@@ -72,8 +85,14 @@ void AppDelegate::makeWindow() {
   auto state = WindowState::load();
   window_->set_default_size(state.width, state.height);
   if (state.maximized) window_->maximize();
-  window_->property_is_active().signal_changed().connect([this] {
-    if (window_->is_active()) x11::setUrgent(*window_, false);
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  window_->property_is_active().signal_changed().connect([this, weakSelf] {
+    if (!window_->is_active()) return;
+    x11::setUrgent(*window_, false);
+    // Coming to the front is when a setup step may have become needed.
+    MainLoop::current().post([weakSelf] {
+      if (auto self = weakSelf.lock()) self->showSetupIfNeeded();
+    });
   });
   // Closing only hides the window: the cabinet keeps running and alerts keep coming.
   window_->set_hide_on_close(false);
@@ -86,17 +105,7 @@ void AppDelegate::makeWindow() {
       false);
 
   if (app_) {
-    auto quit = Gio::SimpleAction::create("quit");
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    quit->signal_activate().connect([weak](const Glib::VariantBase&) {
-      if (auto self = weak.lock()) {
-        self->saveWindowState();
-        if (self->app_) self->app_->quit();
-      }
-    });
-    app_->add_action(quit);
-    app_->set_accel_for_action("app.quit", "<Primary>q");
-
     auto openRoute = Gio::SimpleAction::create("open-route", Glib::VARIANT_TYPE_STRING);
     openRoute->signal_activate().connect([weak](const Glib::VariantBase& target) {
       auto self = weak.lock();
@@ -134,6 +143,7 @@ void AppDelegate::retire(std::unique_ptr<Gtk::Widget> widget) {
 }
 
 void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
+  removeSetupView();
   // The new frame replaces the old one with every overlay on it.
   if (lockView_) {
     if (lockView_->get_parent()) lockView_->unparent();
@@ -186,10 +196,21 @@ void AppDelegate::startCabinet() {
   setContent(std::move(view));
   cabinet_ = raw;
   screen_ = Screen::cabinet;
+  ++cabinetRun_;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  MainLoop::current().post([weak] {
+    if (auto self = weak.lock())
+      self->showSetupIfNeeded([weak] {
+        if (auto shell = weak.lock()) update::checkUpdate(true, shell->alerts);
+      });
+  });
 }
 
 void AppDelegate::stopCabinet() {
   hidePopup();
+  if (setupModel_ && setupModel_->timer()) setupModel_->timer()->cancel();
+  setupModel_.reset();
+  removeSetupView();
   if (cabinet_) {
     cabinet_->stopLoading();
     cabinet_->delegate = nullptr;
@@ -213,9 +234,121 @@ void AppDelegate::lock() {
     if (auto self = weak.lock()) self->forgottenPin();
   };
   lockView_ = std::make_unique<PinView>(PinModel::create(true, onDone, onForgot));
-  lockView_->add_css_class("quorix-overlay");
-  frame_->area().add_overlay(*lockView_);
+  addOverlay(*lockView_);
   hidePopup();
+}
+
+void AppDelegate::changePin() {
+  if (!cabinet_ || lockView_ || !frame_) return;  // while locked nothing is shown
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto onForgot = [weak] {
+    if (auto self = weak.lock()) self->forgottenPin();
+  };
+  auto onCurrent = [weak] {
+    auto self = weak.lock();
+    if (!self || !self->cabinet_) return;
+    self->removeLockView();
+    auto onDone = [weak] {
+      if (auto shell = weak.lock()) shell->removeLockView();
+    };
+    // No way out while choosing the new PIN.
+    self->lockView_ = std::make_unique<PinView>(PinModel::create(false, onDone, [] {}));
+    self->addOverlay(*self->lockView_);
+  };
+  lockView_ = std::make_unique<PinView>(PinModel::create(true, onCurrent, onForgot));
+  addOverlay(*lockView_);
+}
+
+void AppDelegate::addOverlay(Gtk::Widget& overlay) {
+  overlay.add_css_class("quorix-overlay");
+  frame_->area().add_overlay(overlay);
+}
+
+Gtk::Widget* AppDelegate::setupView() { return setupView_.get(); }
+
+void AppDelegate::removeSetupView() {
+  if (!setupView_) return;
+  if (setupView_->get_parent()) setupView_->unparent();
+  retire(std::move(setupView_));
+}
+
+void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
+  auto finish = [then] {
+    if (then) then();
+  };
+  if (!cabinet_ || setupView_) return finish();
+  const unsigned asked = cabinetRun_;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  SetupModel::needed(setupPlatform, [weak, asked, finish](std::optional<SetupModel::Step> step) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
+    if (step && self->cabinet_ && self->cabinetRun_ == asked && !self->setupView_ && self->frame_) {
+      self->setupModel_ = SetupModel::create(
+          *step,
+          [weak] {
+            auto shell = weak.lock();
+            if (!shell) return;
+            shell->removeSetupView();
+            shell->menubar_.setLoginItemChecked(shell->setupPlatform.autostart->enabled());
+          },
+          self->setupPlatform);
+      self->setupView_ = std::make_unique<SetupView>(self->setupModel_);
+      auto& area = self->frame_->area();
+      // The PIN overlay stays on top whichever came first.
+      if (self->lockView_ && self->lockView_->get_parent()) {
+        area.remove_overlay(*self->lockView_);
+        area.add_overlay(*self->setupView_);
+        area.add_overlay(*self->lockView_);
+      } else {
+        area.add_overlay(*self->setupView_);
+      }
+    }
+    finish();
+  });
+}
+
+MenuCommands AppDelegate::menuCommands() {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto with = [weak](std::function<void(AppDelegate&)> command) {
+    return [weak, command] {
+      if (auto self = weak.lock()) command(*self);
+    };
+  };
+  MenuCommands c;
+  c.about = with([](AppDelegate& s) { showAbout(s.window_.get()); });
+  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.alerts); });
+  c.toggleLoginItem = with([](AppDelegate& s) { toggleLoginItem(*s.setupPlatform.autostart, *s.alerts, s.menubar_); });
+  c.logout = with([weak](AppDelegate& s) {
+    s.alerts->present(logoutAlert(), [weak](int button) {
+      if (button != 0) return;
+      if (auto self = weak.lock()) self->logout("");
+    });
+  });
+  c.showDialogs = with([](AppDelegate& s) {
+    s.window_->present();
+    if (s.cabinet_) s.cabinet_->open("#/dialogs");
+  });
+  c.openSite = [] { UrlLauncher::current().open(API::base().appending("app")); };
+  c.hide = with([](AppDelegate& s) {
+    s.saveWindowState();
+    s.window_->set_visible(false);
+  });
+  c.quit = with([](AppDelegate& s) {
+    s.saveWindowState();
+    if (s.app_) s.app_->quit();
+  });
+  c.hasCabinet = [weak] {
+    auto self = weak.lock();
+    return self && self->cabinet_;
+  };
+  c.lock = with([](AppDelegate& s) { s.lock(); });
+  c.changePin = with([](AppDelegate& s) { s.changePin(); });
+  c.reload = with([](AppDelegate& s) { s.cabinet_->load(); });
+  c.zoomIn = with([](AppDelegate& s) { s.cabinet_->zoom(0.1); });
+  c.zoomOut = with([](AppDelegate& s) { s.cabinet_->zoom(-0.1); });
+  c.zoomReset = with([](AppDelegate& s) { s.cabinet_->zoom(std::nullopt); });
+  return c;
 }
 
 void AppDelegate::removeLockView() {

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "alerts/rules/AlertRules.h"
+#include "app/Menus.h"
+#include "setup/SetupModel.h"
 #include "cabinet/CabinetDelegate.h"
 #include "platform/core/Notifier.h"
 
 class CabinetView;
 class Popup;
+class AlertPresenter;
 class SelfTest;
+class SetupView;
 class ScreenFrame;
 
 // The client's controlling object: owns the main window and decides what it shows — sign-in,
@@ -37,6 +41,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void stopCabinet();
   void lock();
   void logout(const std::string& note);
+  // The setup card over the cabinet when a step is still needed; `then` runs when the check is over.
+  void showSetupIfNeeded(std::function<void()> then = {});
+  // The current PIN, then a new one, in the overlay over the running cabinet.
+  void changePin();
 
   // CabinetDelegate
   void cabinetBadge(long long count) override;
@@ -57,6 +65,12 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   const std::vector<std::string>& notified() const { return notified_; }
   Popup& popup() { return *popup_; }
   SelfTest* selfTest() { return selfTest_.get(); }
+  Gtk::Widget* setupView();
+  const Menubar& menubar() const { return menubar_; }
+
+  // Alerts and the setup's view of the system; the real ones unless a test put others in.
+  std::shared_ptr<AlertPresenter> alerts;
+  SetupModel::Platform setupPlatform;
 
   // Where alerts go; the real ones unless a test put others in.
   std::shared_ptr<Notifier> notifier;
@@ -73,6 +87,9 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void removeLockView();
   void setupPopup();
   void setupSelfTest();
+  MenuCommands menuCommands();
+  void addOverlay(Gtk::Widget& overlay);
+  void removeSetupView();
   void hidePopup();
   alerts::Foreground windowForeground();
 
@@ -87,6 +104,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::unique_ptr<Gtk::Widget> lockView_;
   std::shared_ptr<Popup> popup_;
   std::shared_ptr<SelfTest> selfTest_;
+  Menubar menubar_;
+  std::shared_ptr<SetupModel> setupModel_;
+  std::unique_ptr<Gtk::Widget> setupView_;
+  unsigned cabinetRun_ = 0;  // tells a replaced cabinet from the one a setup check asked about
   std::optional<std::string> badge_;
   std::vector<std::string> notified_;
   Screen screen_ = Screen::none;

@@ -68,6 +68,7 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  pid_t pid() const { return pid_; }
   bool running() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -212,6 +213,37 @@ class Client {
   void start() { child_ = std::make_unique<Child>(std::vector<std::string>{(buildDir() / "quorix").string()}, env_, home_ / "client.log"); }
   void stop() { child_.reset(); }
   bool running() { return child_ && child_->running(); }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
+  const std::map<std::string, std::string>& env() const { return env_; }
+  // A preference as the companion command prints it; empty when absent.
+  std::string preference(const std::string& key) {
+    auto r = runProcess({(buildDir() / "quorix-defaults").string(), "read", key}, env_);
+    return r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+  }
+  // Real key presses to the client's main window, through the X server.
+  void press(const std::string& keys) {
+    auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()),
+                             "--name", "^Quorix$"});
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    if (window.empty()) return;
+    runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});
+    runProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", keys});
+  }
+  // An application action, activated over the session bus as a menu item does.
+  void activateAction(const std::string& name) {
+    runProcess({"/usr/bin/gdbus", "call", "--session", "--dest", applicationId(), "--object-path", objectPath(),
+                "--method", "org.gtk.Actions.Activate", name, "[]", "{}"},
+               env_);
+  }
+  std::string applicationId() const;
+  std::string objectPath() const {
+    std::string path = "/" + applicationId();
+    for (auto& c : path)
+      if (c == '.') c = '/';
+    for (auto& c : path)
+      if (c == '-') c = '_';
+    return path;
+  }
 
   // Commands for the next tick of the harness; waits until it has taken them.
   bool send(const std::string& commands) {
