@@ -19,6 +19,7 @@
 #include "alerts/rules/ChimeWav.h"
 #include "app/AppDelegate.h"
 #include "cabinet/CabinetView.h"
+#include "BenchHome.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 
@@ -84,11 +85,8 @@ void notifyToPopup(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char dir[] = "/tmp/quorix-bench-XXXXXX";
-  if (!::mkdtemp(dir)) return 1;
-  ::setenv("XDG_DATA_HOME", dir, 1);
-  ::setenv("XDG_CONFIG_HOME", dir, 1);
-  ::unsetenv("QUORIX_PROFILE");
+  BenchHome home;
+  if (!home.ok()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -98,6 +96,5 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "no display: the popup figure needs one\n");
   }
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "store/Pin.h"
+#include "BenchHome.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 
@@ -38,15 +39,10 @@ BENCHMARK(CheckPin)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Never the operator's files: a throw-away home for the records and the counter.
-  char dir[] = "/tmp/quorix-bench-XXXXXX";
-  if (!::mkdtemp(dir)) return 1;
-  ::setenv("XDG_DATA_HOME", dir, 1);
-  ::setenv("XDG_CONFIG_HOME", dir, 1);
-  ::unsetenv("QUORIX_PROFILE");
+  BenchHome home;
+  if (!home.ok()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(dir);
   return 0;
 }
