@@ -178,7 +178,7 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   auto& again = launch();
   ASSERT_EQ(again.screen(), Screen::pinUnlock);
   screenAs<PinView>()->pinField().input().set_text("2468");
-  EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; })) << screenAs<PinView>()->model()->message() << "/" << screenAs<PinView>()->model()->pin();
+  EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; }));
   service.stop();
 }
 

@@ -1,0 +1,172 @@
+#include "signin/LoginView.h"
+
+#include "BuildConfig.h"
+#include "platform/core/MainLoop.h"
+#include "platform/core/UrlLauncher.h"
+#include "service/API.h"
+#include "ui/Fonts.h"
+#include "ui/Style.h"
+
+using ui::Color;
+using ui::Weight;
+
+namespace {
+constexpr double kEmailFocusDelay = 0.1;
+
+void text(Gtk::Label& label, const std::string& value, int size, Weight weight, Color color) {
+  label.set_text(value);
+  label.set_wrap(true);
+  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  label.set_xalign(0);
+  label.set_halign(Gtk::Align::FILL);
+  ui::setFont(label, size, weight);
+  label.add_css_class(ui::colorClass(color));
+}
+
+
+// Puts the model's address into the field, keeping the caret where the operator left it.
+void syncText(Gtk::Entry& entry, const std::string& value) {
+  std::string shown = entry.get_text();
+  if (shown == value) return;
+  int caret = entry.get_position();
+  int removed = static_cast<int>(g_utf8_strlen(shown.c_str(), -1) - g_utf8_strlen(value.c_str(), -1));
+  entry.set_text(value);
+  entry.set_position(std::max(0, caret - std::max(0, removed)));
+}
+}  // namespace
+
+LoginView::LoginView(std::shared_ptr<LoginModel> model)
+    : model_(std::move(model)),
+      register_("Зарегистрироваться", Color::ink, [this] { openRegistration(); }),
+      getCode_("Получить код", false, true, [this] { model_->submitEmail(); }),
+      code_(6, {[this] { return model_->code(); }, [this](const std::string& code) { model_->setCode(code); }},
+            false, FieldState::normal, [this](const std::string& code) { model_->submitCode(code); }),
+      resend_("Отправить ещё раз", Color::ink, [this] { model_->submitEmail(); }),
+      other_("Другая почта", Color::muted, [this] { model_->otherEmail(); }) {
+  // The e-mail step.
+  text(emailTitle_, "Вход", 24, Weight::bold, Color::ink);
+  emailStep_.append(emailTitle_);
+  text(note_, model_->note(), 14, Weight::regular, Color::muted);
+  note_.set_visible(!model_->note().empty());
+  emailStep_.append(note_);
+
+  email_.add_css_class("quorix-field");
+  email_.set_placeholder_text("Почта");
+  email_.set_input_purpose(Gtk::InputPurpose::EMAIL);
+  email_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
+  email_.set_has_frame(false);
+  email_.set_size_request(-1, 50);
+  ui::setFont(email_, 16, Weight::regular);
+  // Every change of the address runs the edit handling, the model's own cleaning included:
+  // that is what clears an error once a typed space has been taken out.
+  connections_.push_back(email_.signal_changed().connect([this] { model_->emailEdited(email_.get_text()); }));
+  // Return submits whatever `busy` is.
+  connections_.push_back(email_.signal_activate().connect([this] { model_->submitEmail(); }));
+  emailStep_.append(email_);
+
+  text(emailMessage_, "", 14, Weight::regular, Color::danger);
+  emailStep_.append(emailMessage_);
+
+  text(newUser_, "Новый пользователь?", 14, Weight::regular, Color::muted);
+  newUser_.set_halign(Gtk::Align::START);
+  newUser_.set_wrap(false);
+  registerRow_.set_valign(Gtk::Align::CENTER);
+  registerRow_.append(newUser_);
+  registerRow_.append(register_);
+  emailStep_.append(registerRow_);
+  text(registerHint_, "Регистрация откроется на сайте. Потом войдите здесь по почте.", 13, Weight::regular,
+       Color::muted);
+  emailStep_.append(registerHint_);
+
+  getCode_.set_margin_top(4);
+  emailStep_.append(getCode_);
+  text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
+       Weight::regular, Color::muted);
+  emailStep_.append(passwordHint_);
+  connections_.push_back(emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon)));
+  connections_.push_back(emailStep_.signal_unmap().connect([this] {
+    if (focusTimer_) focusTimer_->cancel();
+  }));
+  column_.append(emailStep_);
+
+  // The code step.
+  text(codeTitle_, "Код из письма", 24, Weight::bold, Color::ink);
+  codeStep_.append(codeTitle_);
+  chip_.add_css_class("quorix-chip");
+  chip_.set_xalign(0);
+  chip_.set_ellipsize(Pango::EllipsizeMode::END);
+  ui::setFont(chip_, 15, Weight::regular);
+  codeStep_.append(chip_);
+  text(sentHint_, "Отправили код из 6 цифр — он и в теме письма.", 14, Weight::regular, Color::muted);
+  codeStep_.append(sentHint_);
+  code_.set_halign(Gtk::Align::CENTER);
+  codeStep_.append(code_);
+  text(codeMessage_, "", 14, Weight::regular, Color::danger);
+  codeStep_.append(codeMessage_);
+  progress_.set_halign(Gtk::Align::CENTER);
+  codeStep_.append(progress_);
+
+  text(countdown_, "", 14, Weight::regular, Color::muted);
+  countdown_.set_wrap(false);
+  countdown_.set_hexpand(true);
+  resendRow_.set_valign(Gtk::Align::CENTER);
+  resendRow_.append(resend_);
+  resendRow_.append(countdown_);
+  auto* space = Gtk::make_managed<Gtk::Box>();
+  space->set_hexpand(true);
+  resendRow_.append(*space);
+  other_.set_halign(Gtk::Align::END);
+  resendRow_.append(other_);
+  codeStep_.append(resendRow_);
+  text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",
+       13, Weight::regular, Color::muted);
+  codeStep_.append(sender_);
+  column_.append(codeStep_);
+
+  setContent(column_);
+  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &LoginView::update)));
+  update();
+}
+
+LoginView::~LoginView() {
+  for (auto& connection : connections_) connection.disconnect();
+  if (focusTimer_) focusTimer_->cancel();
+}
+
+void LoginView::update() {
+  const LoginModel& m = *model_;
+  bool emailStep = m.step() == LoginModel::Step::email;
+  emailStep_.set_visible(emailStep);
+  codeStep_.set_visible(!emailStep);
+
+  syncText(email_, m.email());
+  ui::setStateClass(email_, m.emailState());
+  emailMessage_.set_text(m.emailMessage());
+  emailMessage_.set_visible(!m.emailMessage().empty());
+  registerRow_.set_visible(m.notFound());
+  registerHint_.set_visible(m.notFound());
+  getCode_.setBusy(m.busy());
+  getCode_.setDisabled(m.email().empty());
+
+  chip_.set_text(m.email());
+  code_.update(m.codeState());
+  codeMessage_.set_text(m.codeMessage());
+  codeMessage_.set_visible(!m.codeMessage().empty());
+  bool accepted = m.codeState() == FieldState::ok;
+  codeMessage_.remove_css_class(ui::colorClass(accepted ? Color::danger : Color::greenText));
+  codeMessage_.add_css_class(ui::colorClass(accepted ? Color::greenText : Color::danger));
+  progress_.set_visible(m.busy());
+  progress_.set_spinning(m.busy());
+  bool canResend = m.resendLeft() < 1;
+  resend_.set_visible(canResend);
+  countdown_.set_visible(!canResend);
+  countdown_.set_text("Отправить ещё раз через " + std::to_string(m.resendLeft()) + " с");
+}
+
+// Each time the e-mail step is shown (also after "Другая почта") the field takes the keyboard.
+void LoginView::focusEmailSoon() {
+  if (focusTimer_) focusTimer_->cancel();
+  focusTimer_ = MainLoop::current().after(kEmailFocusDelay, [this] { email_.grab_focus(); });
+}
+
+void LoginView::openRegistration() { UrlLauncher::current().open(API::base().appending("register")); }

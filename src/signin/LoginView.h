@@ -1,0 +1,54 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+
+#include <memory>
+#include <vector>
+
+#include "signin/LoginModel.h"
+#include "ui/DarkButton.h"
+#include "ui/DigitsField.h"
+#include "ui/LinkButton.h"
+#include "ui/Sheet.h"
+
+class Timer;
+
+// The e-mail sign-in screen: renders one LoginModel on the kit's card and forwards the
+// operator's actions to it. Keeps nothing of its own but the focus of the address field.
+class LoginView : public ui::Sheet {
+ public:
+  explicit LoginView(std::shared_ptr<LoginModel> model);
+  ~LoginView() override;
+
+  const std::shared_ptr<LoginModel>& model() const { return model_; }
+  Gtk::Entry& emailEntry() { return email_; }
+  ui::DigitsField& codeField() { return code_; }
+  ui::DarkButton& getCodeButton() { return getCode_; }
+
+ private:
+  void update();
+  void focusEmailSoon();
+  void openRegistration();
+
+  std::shared_ptr<LoginModel> model_;
+  Gtk::Box column_{Gtk::Orientation::VERTICAL, 14};
+
+  Gtk::Box emailStep_{Gtk::Orientation::VERTICAL, 14};
+  Gtk::Label emailTitle_, note_, emailMessage_, newUser_, registerHint_, passwordHint_;
+  Gtk::Entry email_;
+  Gtk::Box registerRow_{Gtk::Orientation::HORIZONTAL, 4};
+  ui::LinkButton register_;
+  ui::DarkButton getCode_;
+
+  Gtk::Box codeStep_{Gtk::Orientation::VERTICAL, 14};
+  Gtk::Label codeTitle_, chip_, sentHint_, codeMessage_, countdown_, sender_;
+  ui::DigitsField code_;
+  Gtk::Spinner progress_;
+  Gtk::Box resendRow_{Gtk::Orientation::HORIZONTAL, 8};
+  ui::LinkButton resend_, other_;
+
+  std::shared_ptr<Timer> focusTimer_;
+  std::vector<sigc::connection> connections_;
+};

@@ -1,0 +1,120 @@
+#include "signin/PinView.h"
+
+#include "platform/core/MainLoop.h"
+#include "store/Pin.h"
+#include "store/Prefs.h"
+#include "ui/Fonts.h"
+#include "ui/Style.h"
+
+using ui::Color;
+using ui::Weight;
+
+namespace {
+constexpr int kDigits = 4;
+
+void centredText(Gtk::Label& label, int size, Weight weight, Color color) {
+  label.set_wrap(true);
+  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  label.set_justify(Gtk::Justification::CENTER);
+  label.set_halign(Gtk::Align::CENTER);
+  ui::setFont(label, size, weight);
+  label.add_css_class(ui::colorClass(color));
+}
+
+std::string identityOf(PinModel::Mode mode) { return mode == PinModel::Mode::confirm ? "confirm" : "create"; }
+}  // namespace
+
+PinView::PinView(std::shared_ptr<PinModel> model)
+    : model_(std::move(model)),
+      touchLink_("Открыть по Touch ID", Color::ink, [this] { model_->touchID(); }),
+      forgot_("Забыли ПИН-код? Войти по почте", Color::muted, [this] { model_->forgot(); }) {
+  column_.set_halign(Gtk::Align::FILL);
+  centredText(title_, 24, Weight::bold, Color::ink);
+  column_.append(title_);
+  centredText(subtitle_, 14, Weight::regular, Color::muted);
+  column_.append(subtitle_);
+
+  fieldSlot_.set_halign(Gtk::Align::CENTER);
+  column_.append(fieldSlot_);
+  buildField(identityOf(model_->mode()));
+
+  // A single space when there is no message: the line keeps its height.
+  centredText(message_, 14, Weight::regular, Color::danger);
+  column_.append(message_);
+
+  ui::setFont(touchLabel_, 14, Weight::regular);
+  touchLabel_.set_text("Открывать по Touch ID");
+  touchRow_.set_halign(Gtk::Align::CENTER);
+  touchRow_.append(touchLabel_);
+  touchSwitch_.set_valign(Gtk::Align::CENTER);
+  connections_.push_back(touchSwitch_.property_active().signal_changed().connect([this] {
+    if (!updating_) model_->setUseTouchID(touchSwitch_.get_active());
+  }));
+  touchRow_.append(touchSwitch_);
+  column_.append(touchRow_);
+
+  touchLink_.set_halign(Gtk::Align::CENTER);
+  column_.append(touchLink_);
+  forgot_.set_halign(Gtk::Align::CENTER);
+  column_.append(forgot_);
+
+  setContent(column_);
+  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &PinView::update)));
+  // Each time the unlock screen is shown the fingerprint prompt opens without a click (the
+  // model decides whether there is one).
+  connections_.push_back(signal_map().connect([this] {
+    if (model_->mode() == PinModel::Mode::unlock) model_->touchID();
+  }));
+  update();
+}
+
+PinView::~PinView() {
+  for (auto& connection : connections_) connection.disconnect();
+}
+
+// A new field for each of creating and repeating: it starts empty and unfocused and takes
+// the focus again a moment later.
+void PinView::buildField(const std::string& identity) {
+  if (field_) {
+    fieldSlot_.remove(*field_);
+    // The old field may be the one whose completion led here: drop it on the next turn.
+    std::shared_ptr<ui::DigitsField> old(std::move(field_));
+    MainLoop::current().post([old] {});
+  }
+  fieldIdentity_ = identity;
+  field_ = std::make_unique<ui::DigitsField>(
+      kDigits,
+      ui::DigitsField::Value{[this] { return model_->pin(); }, [this](const std::string& pin) { model_->setPin(pin); }},
+      true, model_->state(), [this](const std::string& pin) { model_->entered(pin); });
+  field_->set_size_request(-1, 40);
+  fieldSlot_.append(*field_);
+}
+
+void PinView::update() {
+  ++updating_;
+  const PinModel& m = *model_;
+  bool unlock = m.mode() == PinModel::Mode::unlock;
+  switch (m.mode()) {
+    case PinModel::Mode::create:
+      title_.set_text("Придумайте ПИН-код");
+      break;
+    case PinModel::Mode::confirm:
+      title_.set_text("Повторите ПИН-код");
+      break;
+    case PinModel::Mode::unlock:
+      title_.set_text("Введите ПИН-код");
+      break;
+  }
+  std::string email = unlock ? Prefs::d().string("email") : std::string();
+  subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом Mac без почты");
+
+  if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
+  field_->update(m.state());
+  message_.set_text(m.message().empty() ? " " : m.message());
+
+  touchRow_.set_visible(!unlock && m.touchIDAvailable());
+  touchSwitch_.set_active(m.useTouchID());
+  touchLink_.set_visible(unlock && m.touchIDAvailable() && Store::useTouchID());
+  forgot_.set_visible(unlock);
+  --updating_;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/switch.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "signin/PinModel.h"
+#include "ui/DigitsField.h"
+#include "ui/LinkButton.h"
+#include "ui/Sheet.h"
+
+// The PIN screen: creating a PIN, repeating it, unlocking. Renders one PinModel on the kit's
+// card and forwards the operator's input to it; keeps nothing of its own.
+class PinView : public ui::Sheet {
+ public:
+  explicit PinView(std::shared_ptr<PinModel> model);
+  ~PinView() override;
+
+  const std::shared_ptr<PinModel>& model() const { return model_; }
+  // The digit field of the current step (a new one for each of creating and repeating).
+  ui::DigitsField& pinField() { return *field_; }
+  const Gtk::Label& messageLine() const { return message_; }
+
+ private:
+  void update();
+  void buildField(const std::string& identity);
+
+  std::shared_ptr<PinModel> model_;
+  Gtk::Box column_{Gtk::Orientation::VERTICAL, 18};
+  Gtk::Label title_, subtitle_, message_, touchLabel_;
+  Gtk::Box fieldSlot_;
+  std::unique_ptr<ui::DigitsField> field_;
+  std::string fieldIdentity_;
+  Gtk::Box touchRow_{Gtk::Orientation::HORIZONTAL, 10};
+  Gtk::Switch touchSwitch_;
+  ui::LinkButton touchLink_, forgot_;
+  std::vector<sigc::connection> connections_;
+  int updating_ = 0;
+};

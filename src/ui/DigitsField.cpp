@@ -1,0 +1,152 @@
+#include "ui/DigitsField.h"
+
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/label.h>
+
+#include "platform/core/MainLoop.h"
+#include "ui/Fonts.h"
+#include "ui/Style.h"
+#include "ui/rules/DigitText.h"
+
+namespace ui {
+
+namespace {
+constexpr double kFocusDelay = 0.15;
+constexpr double kInputOpacity = 0.02;
+}  // namespace
+
+DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, OnComplete onComplete)
+    : count_(count),
+      value_(std::move(value)),
+      secure_(secure),
+      state_(state),
+      onComplete_(std::move(onComplete)),
+      row_(Gtk::Orientation::HORIZONTAL, secure ? 18 : 10) {
+  add_css_class("quorix-digits");
+  input_.add_css_class("quorix-digits-input");
+  input_.set_opacity(kInputOpacity);
+  input_.set_width_chars(1);
+  input_.set_max_width_chars(1);
+  input_.set_enable_undo(false);
+  input_.set_visibility(!secure);
+  input_.set_input_purpose(secure ? Gtk::InputPurpose::PIN : Gtk::InputPurpose::DIGITS);
+  input_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
+  input_.set_text(value_.get ? value_.get() : "");
+  connections_.push_back(input_.signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed)));
+  set_child(input_);
+
+  row_.set_halign(Gtk::Align::CENTER);
+  row_.set_valign(Gtk::Align::CENTER);
+  row_.set_can_target(false);  // clicks go through to the input
+  for (int i = 0; i < count_; ++i) {
+    std::unique_ptr<Gtk::Widget> cell;
+    if (secure_) {
+      cell = std::make_unique<Gtk::Box>();
+      cell->add_css_class("quorix-dot");
+    } else {
+      auto label = std::make_unique<Gtk::Label>();
+      label->add_css_class("quorix-digit-box");
+      setFont(*label, 24, Weight::semibold);
+      cell = std::move(label);
+    }
+    cell->set_valign(Gtk::Align::CENTER);
+    row_.append(*cell);
+    cells_.push_back(std::move(cell));
+  }
+  add_overlay(row_);
+  set_measure_overlay(row_, true);
+
+  // A click anywhere focuses the input with the caret after the last digit; the secondary
+  // button still reaches it (its menu pastes).
+  auto click = Gtk::GestureClick::create();
+  click->set_button(GDK_BUTTON_PRIMARY);
+  click->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  click->signal_pressed().connect([this, gesture = click.get()](int, double, double) {
+    gesture->set_state(Gtk::EventSequenceState::CLAIMED);
+    input_.grab_focus();
+    input_.set_position(-1);
+  });
+  add_controller(click);
+
+  auto focus = Gtk::EventControllerFocus::create();
+  connections_.push_back(focus->signal_enter().connect([this] {
+    focused_ = true;
+    redraw();
+  }));
+  connections_.push_back(focus->signal_leave().connect([this] {
+    focused_ = false;
+    redraw();
+  }));
+  input_.add_controller(focus);
+
+  connections_.push_back(signal_map().connect(sigc::mem_fun(*this, &DigitsField::focusSoon)));
+  connections_.push_back(signal_unmap().connect([this] {
+    if (focusTimer_) focusTimer_->cancel();
+  }));
+  redraw();
+}
+
+// The parts go before the widget does: nothing may reach them once they are gone.
+DigitsField::~DigitsField() {
+  for (auto& connection : connections_) connection.disconnect();
+  if (focusTimer_) focusTimer_->cancel();
+}
+
+std::string DigitsField::value() const { return value_.get ? value_.get() : std::string(input_.get_text()); }
+
+void DigitsField::update(FieldState state) {
+  state_ = state;
+  std::string now = value();
+  if (now != std::string(input_.get_text()))
+    setText(now);
+  else
+    redraw();
+}
+
+void DigitsField::setText(const std::string& text) {
+  input_.set_text(text);
+  input_.set_position(-1);
+}
+
+// Runs on every change of the input, whoever made it.
+void DigitsField::changed() {
+  std::string text = input_.get_text();
+  if (value_.set && value() != text) value_.set(text);
+  std::string kept = keepDigits(text, static_cast<size_t>(count_));
+  if (kept != text) {
+    setText(kept);  // itself a change: this runs again and ends in the branch below
+    return;
+  }
+  redraw();
+  if (characters(kept).size() == static_cast<size_t>(count_) && onComplete_) onComplete_(kept);
+}
+
+void DigitsField::redraw() {
+  auto chars = characters(value());
+  size_t n = chars.size();
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    auto& cell = *cells_[i];
+    ui::setStateClass(cell, state_);
+    if (secure_) {
+      if (i < n)
+        cell.add_css_class("quorix-filled");
+      else
+        cell.remove_css_class("quorix-filled");
+      continue;
+    }
+    static_cast<Gtk::Label&>(cell).set_text(i < n ? chars[i] : "");
+    if (state_ == FieldState::normal && focused_ && i == n)
+      cell.add_css_class("quorix-next");
+    else
+      cell.remove_css_class("quorix-next");
+  }
+}
+
+// Each time the field is shown the keyboard comes to it a moment later, without a click.
+void DigitsField::focusSoon() {
+  if (focusTimer_) focusTimer_->cancel();
+  focusTimer_ = MainLoop::current().after(kFocusDelay, [this] { input_.grab_focus(); });
+}
+
+}  // namespace ui

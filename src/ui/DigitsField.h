@@ -1,0 +1,65 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/text.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/FieldState.h"
+
+class Timer;
+
+namespace ui {
+
+// The fixed-length code entry: a row of boxes (or dots, when secure) over a hidden text input
+// that takes the typing, pasting and deleting. Only number characters get into the value,
+// never more than `count`, and every change that leaves it full calls `onComplete`. The value
+// lives in the owner's model; the field keeps only its focus.
+class DigitsField : public Gtk::Overlay {
+ public:
+  // The two-way binding to the model's text.
+  struct Value {
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+  };
+  using OnComplete = std::function<void(const std::string&)>;
+
+  DigitsField(int count, Value value, bool secure, FieldState state, OnComplete onComplete);
+  ~DigitsField() override;
+
+  // The model changed: show its value (the filter runs on it too) and this look.
+  void update(FieldState state);
+
+  int count() const { return count_; }
+  bool secure() const { return secure_; }
+  FieldState state() const { return state_; }
+  bool focused() const { return focused_; }
+  // The hidden input: what the keyboard and the clipboard reach.
+  Gtk::Text& input() { return input_; }
+  // Cell i of the row: a label showing its character, or a dot.
+  Gtk::Widget& cell(int i) { return *cells_.at(static_cast<size_t>(i)); }
+
+ private:
+  void changed();
+  void setText(const std::string& text);
+  void redraw();
+  void focusSoon();
+  std::string value() const;
+
+  int count_;
+  Value value_;
+  bool secure_;
+  FieldState state_;
+  OnComplete onComplete_;
+  bool focused_ = false;
+  Gtk::Text input_;
+  Gtk::Box row_;
+  std::vector<std::unique_ptr<Gtk::Widget>> cells_;
+  std::shared_ptr<Timer> focusTimer_;
+  std::vector<sigc::connection> connections_;
+};
+
+}  // namespace ui

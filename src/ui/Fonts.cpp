@@ -1,0 +1,127 @@
+#include "ui/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <gtkmm/widget.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "store/Files.h"
+
+namespace ui {
+
+namespace {
+constexpr const char* kFace = "Onest";
+constexpr const char* kFontFiles[] = {"onest-cyrillic.woff2", "onest-latin.woff2"};
+constexpr int kMinSize = 9, kMaxSize = 40;
+
+std::string sizeClass(int size) { return "kit-size-" + std::to_string(size); }
+std::string weightClass(int weight) { return "kit-weight-" + std::to_string(weight); }
+
+bool isDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && std::filesystem::is_directory(dir, ec);
+}
+}  // namespace
+
+std::filesystem::path resourceDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto installed = exe.parent_path().parent_path() / "share" / "quorix";
+    if (isDir(installed)) return installed;
+  }
+#ifdef QUORIX_RESOURCE_DIR
+  if (isDir(QUORIX_RESOURCE_DIR)) return QUORIX_RESOURCE_DIR;
+#endif
+  return {};
+}
+
+// Pango leaves WOFF2 files out of the faces it offers, so each file is unpacked once into the
+// plain font it wraps, kept in the cache folder under a name that follows its contents.
+namespace {
+std::filesystem::path unpacked(FT_Library library, const std::filesystem::path& woff2) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, woff2.c_str(), 0, &face) != 0) return {};
+  std::string sfnt;
+  FT_ULong length = 0;
+  // Tag 0 asks for the whole font as FreeType holds it: the unpacked tables.
+  if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == 0 && length > 0) {
+    sfnt.resize(length);
+    if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(sfnt.data()), &length) != 0) sfnt.clear();
+  }
+  FT_Done_Face(face);
+  if (sfnt.empty()) return {};
+  gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size());
+  std::string name = woff2.stem().string() + "-" + std::string(sum).substr(0, 16) + ".ttf";
+  g_free(sum);
+  auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
+  auto path = dir / name;
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) == sfnt.size()) return path;
+  if (!files::makeDirs(dir, 0700) || !files::writeAtomic(path, sfnt, 0600)) return {};
+  return path;
+}
+}  // namespace
+
+void registerFonts(const std::filesystem::path& dir) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  FT_Library library = nullptr;
+  if (dir.empty() || FT_Init_FreeType(&library) != 0) return;
+  FcConfig* config = FcConfigGetCurrent();
+  bool added = false;
+  for (const char* file : kFontFiles) {
+    auto source = dir / file;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) continue;
+    auto font = unpacked(library, source);
+    if (!font.empty() && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(font.c_str()))) added = true;
+  }
+  FT_Done_FreeType(library);
+  // Pango lists the configuration's faces once and keeps the list: make it look again.
+  if (added) {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  }
+}
+
+void registerFonts() { registerFonts(resourceDir()); }
+
+bool hasFace(const std::string& family) {
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i)
+    found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family.c_str()) == 0;
+  g_free(families);
+  return found;
+}
+
+void setFont(Gtk::Widget& widget, int size, Weight weight) {
+  for (const auto& css : widget.get_css_classes())
+    if (css.raw().rfind("kit-", 0) == 0) widget.remove_css_class(css);
+  size = std::clamp(size, kMinSize, kMaxSize);
+  widget.add_css_class(sizeClass(size));
+  widget.add_css_class(weightClass(static_cast<int>(weight)));
+  // Without the face the family is left to the system font the widget inherits.
+  if (hasFace(kFace)) widget.add_css_class("kit-face");
+}
+
+std::string fontCss() {
+  std::string css = std::string(".kit-face { font-family: \"") + kFace + "\"; }\n";
+  for (int size = kMinSize; size <= kMaxSize; ++size)
+    css += "." + sizeClass(size) + " { font-size: " + std::to_string(size) + "px; }\n";
+  for (int weight = 100; weight <= 900; weight += 100)
+    css += "." + weightClass(weight) + " { font-weight: " + std::to_string(weight) + "; }\n";
+  return css;
+}
+
+}  // namespace ui
