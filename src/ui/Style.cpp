@@ -68,6 +68,35 @@ label.quorix-chip {
 .quorix-dot.quorix-error { border-color: @danger; }
 text.quorix-digits-input { color: transparent; caret-color: transparent; background: none; }
 text.quorix-digits-input selection { color: transparent; background: none; }
+
+/* The incoming-message popup: a green card with a darker bar of three buttons. */
+@define-color popupGreen rgb(18, 122, 69);
+@define-color popupBar rgb(14, 98, 55);
+window.quorix-popup-panel { background: transparent; }
+.quorix-popup { background-color: @popupGreen; border-radius: 16px; color: white; }
+.quorix-popup-title { font-size: 16px; font-weight: 500; color: white; }
+button.quorix-popup-close { color: white; font-size: 15px; font-weight: 600; min-height: 0; min-width: 0; padding: 0 4px; }
+.quorix-popup-badge {
+  background-color: white; color: @popupGreen; border-radius: 16px;
+  font-size: 13px; font-weight: 700; min-width: 32px; min-height: 32px;
+}
+.quorix-popup-visitor, .quorix-popup-text { font-size: 15px; color: white; }
+entry.quorix-popup-reply {
+  background-color: white; color: @ink; border: none; border-radius: 10px; box-shadow: none;
+  font-size: 14px; min-height: 36px; padding: 0 10px;
+}
+button.quorix-popup-send {
+  background-color: white; color: @popupGreen; border: none; border-radius: 10px; box-shadow: none;
+  font-size: 14px; font-weight: 600; min-height: 36px; padding: 0 12px;
+}
+button.quorix-popup-send:disabled { color: alpha(@popupGreen, 0.6); }
+.quorix-popup-error { font-size: 13px; color: rgb(255, 217, 217); }
+.quorix-popup-bar { background-color: @popupBar; min-height: 44px; }
+button.quorix-popup-action {
+  color: white; font-size: 15px; border: none; border-radius: 0; box-shadow: none; background: none;
+  min-height: 44px;
+}
+button.quorix-popup-action:hover { background-color: alpha(white, 0.08); }
 )css";
 }  // namespace
 
