@@ -13,9 +13,8 @@ cd "$dir"
 export GTK_A11Y=none NO_AT_BRIDGE=1
 ctest -L unit --output-on-failure --parallel "$jobs"
 if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
-  # One display and one session bus for the GUI kind; each test is its own process.
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-    ctest -L gui --output-on-failure --parallel "$jobs"
+  # One session bus for the GUI kind; each test is its own process on its own display.
+  dbus-run-session -- ctest -L gui --output-on-failure --parallel "$jobs"
 fi
 if ctest -N -L e2e | grep -q 'Total Tests: [1-9]'; then
   xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/e2e-session.sh" "$(pwd)"
