@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "signin/rules/EmailText.h"
 #include "store/Prefs.h"
 #include "support/Loopback.h"
+#include "support/ScriptedService.h"
 #include "support/ManualLoop.h"
 
 namespace {
@@ -14,39 +14,10 @@ namespace {
 using Step = LoginModel::Step;
 using nlohmann::json;
 
-// The service's sign-in calls, answered from a script the test sets.
-class SignInService {
- public:
-  SignInService()
-      : server_([this](const httplib::Request& req, httplib::Response& res) {
-          std::lock_guard lock(mutex_);
-          auto it = replies_.find(req.path);
-          if (it == replies_.end()) {
-            res.status = 404;
-            return;
-          }
-          res.status = it->second.first;
-          res.set_content(it->second.second, "application/json");
-        }) {}
-  void answer(const std::string& path, int status, const json& body) {
-    std::lock_guard lock(mutex_);
-    replies_[path] = {status, body.dump()};
-  }
-  std::vector<loopback::Seen> seen() const { return server_.seen(); }
-  std::string origin() const { return server_.origin(); }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, std::pair<int, std::string>> replies_;
-  loopback::Server server_;
-};
-
 const std::string kEmailPath = "/api/app/login/email";
 const std::string kCodePath = "/api/app/login/code";
 
-json error(const std::string& code, const std::string& message) {
-  return {{"detail", {{"code", code}, {"message", message}}}};
-}
+json error(const std::string& code, const std::string& message) { return ScriptedService::error(code, message); }
 
 class LoginModelTest : public testing::Test {
  protected:
@@ -69,7 +40,7 @@ class LoginModelTest : public testing::Test {
     ASSERT_EQ(model_->step(), Step::code);
   }
 
-  SignInService service_;
+  ScriptedService service_;
   std::shared_ptr<ManualLoop> loop_;
   std::shared_ptr<LoginModel> model_;
   std::vector<std::pair<std::string, std::string>> logins_;
