@@ -25,7 +25,10 @@ TEST_F(Alerts, AVisitorWritesWhileTheWindowIsHidden) {
   const std::string visitor = "Анна " + std::to_string(::getpid());
   auto posted = service->post("/dev/visitor/message", {{"text", "Здравствуйте"}, {"visitor", visitor}});
   ASSERT_TRUE(posted.is_object()) << posted;
-  auto state = client->askUntil("state", [](const std::string& s) { return s.find("notified=[\"") != std::string::npos; });
+  // The page posts the badge right after the notification.
+  auto state = client->askUntil("state", [](const std::string& s) {
+    return s.find("notified=[\"") != std::string::npos && s.find("badge=-") == std::string::npos;
+  });
   ASSERT_TRUE(state) << "no alert";
   EXPECT_EQ(state->find("badge=-"), std::string::npos) << *state;
   EXPECT_NE(state->find("hidden=true"), std::string::npos) << *state;
