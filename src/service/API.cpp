@@ -91,7 +91,13 @@ void request(const std::string& path, const std::string& method,
   auto finish = std::make_shared<std::function<void(APIResult)>>(std::move(done));
   auto work = [path, method, body = std::move(body), token = std::move(token), finish] {
     APIResult result = requestSync(path, method, body, token);
-    MainLoop::current().post([finish, result = std::move(result)] { (*finish)(result); });
+    MainLoop::current().post([finish, result = std::move(result)] {
+      // Taken out so that what the completion holds is released here, on the main thread,
+      // not whenever the worker happens to end.
+      auto run = std::move(*finish);
+      *finish = nullptr;
+      if (run) run(result);
+    });
   };
   try {
     std::thread(std::move(work)).detach();

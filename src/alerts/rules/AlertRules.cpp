@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "ui/rules/DigitText.h"
+
 namespace alerts {
 
 bool suppressed(const Foreground& f) {
@@ -38,13 +40,8 @@ std::string firstCharacters(const std::string& text, size_t limit) {
 
 std::string avatar(const std::string& visitor) {
   std::vector<std::string> numerals;
-  if (g_utf8_validate(visitor.data(), static_cast<gssize>(visitor.size()), nullptr)) {
-    for (const char* p = visitor.data(); p < visitor.data() + visitor.size(); p = g_utf8_next_char(p)) {
-      GUnicodeType type = g_unichar_type(g_utf8_get_char(p));
-      if (type == G_UNICODE_DECIMAL_NUMBER || type == G_UNICODE_LETTER_NUMBER || type == G_UNICODE_OTHER_NUMBER)
-        numerals.emplace_back(p, static_cast<const char*>(g_utf8_next_char(p)));
-    }
-  }
+  for (const auto& character : ui::characters(visitor))
+    if (ui::isNumberCharacter(character)) numerals.push_back(character);
   if (numerals.empty()) return "•";
   if (numerals.size() == 1) return numerals[0];
   return numerals[numerals.size() - 2] + numerals.back();

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "ui/rules/DigitText.h"
+
 namespace signin {
 
 namespace {
@@ -17,31 +19,14 @@ bool isWhiteSpace(gunichar c) {
   }
 }
 
-// Scalars that never start a character of their own.
-bool extendsCharacter(gunichar c) {
-  return g_unichar_ismark(c) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
-}
-
 }  // namespace
 
 std::string cleanEmail(const std::string& text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
   std::string out;
   out.reserve(text.size());
-  bool dropping = false;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    gunichar c = g_utf8_get_char(p);
-    const char* next = g_utf8_next_char(p);
-    if (isWhiteSpace(c))
-      dropping = true;
-    else if (!(dropping && extendsCharacter(c)))
-      dropping = false;
-    if (!dropping) out.append(p, next);
-    p = next;
-  }
+  for (const auto& character : ui::characters(text))
+    if (!isWhiteSpace(g_utf8_get_char(character.data()))) out += character;
   return out;
 }
 

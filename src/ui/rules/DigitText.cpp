@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace ui {
@@ -44,9 +45,13 @@ bool hasNumericType(gunichar c) {
 
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  // Broken bytes become replacement characters; a valid text is walked as it is, NULs included.
+  const bool valid = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+  gchar* repaired = valid ? nullptr : g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  const char* begin = valid ? text.data() : repaired;
+  const char* end = valid ? text.data() + text.size() : repaired + strlen(repaired);
   bool joined = false;  // the previous scalar was a zero-width joiner
-  for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
+  for (const char* p = begin; p < end; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
     const char* next = g_utf8_next_char(p);
     if (out.empty() || !(joined || extendsCharacter(c)))
@@ -55,7 +60,7 @@ std::vector<std::string> characters(const std::string& text) {
       out.back().append(p, next);
     joined = c == 0x200D;
   }
-  g_free(valid);
+  g_free(repaired);
   return out;
 }
 
