@@ -48,7 +48,7 @@ void notifyToPopup(int rounds) {
   int port = page.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { page.listen_after_bind(); });
 
-  Prefs::d().set("server", "http://127.0.0.1:" + std::to_string(port));
+  Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
   Store::save("token", "bench");
   Store::save("pin", std::string(48, 'x'));
   auto shell = AppDelegate::create(nullptr);

@@ -5,7 +5,7 @@
 
 #include "alerts/PopupView.h"
 #include "platform/core/MainLoop.h"
-#include "platform/gtk/X11Window.h"
+#include "platform/linux/X11Window.h"
 
 std::shared_ptr<Popup> Popup::create() { return std::shared_ptr<Popup>(new Popup()); }
 

@@ -21,8 +21,8 @@
 #include "cabinet/CabinetView.h"
 #include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
-#include "platform/gtk/GioNotifier.h"
-#include "platform/gtk/X11Window.h"
+#include "platform/linux/GioNotifier.h"
+#include "platform/linux/X11Window.h"
 #include "service/API.h"
 #include "signin/LoginView.h"
 #include "signin/PinView.h"
@@ -161,7 +161,7 @@ void AppDelegate::showLogin(const std::string& note) {
   auto onLogin = [weak](const std::string& token, const std::string& email) {
     // Stored even when the shell is gone.
     Store::save("token", token);
-    Prefs::d().set("email", email);
+    Prefs::domain().set("email", email);
     if (auto self = weak.lock()) self->showPin(false);
   };
   setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin)));
@@ -190,7 +190,7 @@ void AppDelegate::startCabinet() {
   }
   auto view = std::make_unique<CabinetView>(*token);
   view->delegate = this;
-  if (double zoom = Prefs::d().real("zoom"); zoom > 0) view->setPageZoom(zoom);
+  if (double zoom = Prefs::domain().real("zoom"); zoom > 0) view->setPageZoom(zoom);
   view->onSound = [] { Chime::play(); };
   CabinetView* raw = view.get();
   setContent(std::move(view));

@@ -26,7 +26,7 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::functio
                [silent, alerts, finish](APIResult reply) {
                  using Show = shell::UpdateDecision::Show;
                  auto decision = shell::decideUpdate(reply, silent, API::version(),
-                                                     Prefs::d().string("skipVersion"));
+                                                     Prefs::domain().string("skipVersion"));
                  auto presenter = alerts.lock();
                  if (!presenter || decision.show == Show::nothing) return finish();
                  switch (decision.show) {
@@ -41,7 +41,7 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::functio
                    if (button == 0)
                      UrlLauncher::current().open(decision.url);
                    else if (button == 1)
-                     Prefs::d().set("skipVersion", decision.mac);
+                     Prefs::domain().set("skipVersion", decision.mac);
                    finish();
                  });
                });

@@ -204,7 +204,7 @@ void CabinetView::open(const std::string& route) { evaluate(cabinet::routeScript
 void CabinetView::zoom(std::optional<double> change) {
   setPageZoom(cabinet::zoomed(pageZoom(), change));
   evaluate(cabinet::kResizeScript);
-  Prefs::d().set("zoom", pageZoom());
+  Prefs::domain().set("zoom", pageZoom());
 }
 
 void CabinetView::run(const std::string& name, const std::vector<std::string>& args) {

@@ -5,13 +5,13 @@
 #include <webkit/webkit.h>
 
 #include "platform/core/MainLoop.h"
-#include "platform/gtk/WidgetPicture.h"
+#include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
 #include "store/Files.h"
 #include "store/Prefs.h"
 
 std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<WebKitWebView*()> webView) {
-  std::string dir = Prefs::d().string("debugDir");
+  std::string dir = Prefs::domain().string("debugDir");
   if (dir.empty()) return nullptr;
   std::shared_ptr<SelfTest> harness(new SelfTest(dir, window, std::move(webView)));
   std::weak_ptr<SelfTest> weak = harness;

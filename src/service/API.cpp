@@ -30,7 +30,7 @@ bool breaksHeader(const std::string& value) {
 }  // namespace
 
 Url base() {
-  std::string server = Prefs::d().string("server");
+  std::string server = Prefs::domain().string("server");
   if (!server.empty())
     if (auto url = Url::parse(server)) return *url;
   return builtIn();

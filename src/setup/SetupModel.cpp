@@ -10,7 +10,7 @@ void SetupModel::needed(const Platform& platform, std::function<void(std::option
   auto autostart = platform.autostart;
   platform.notifications->status([done = std::move(done), autostart](NotificationStatus status) {
     if (!allowed(status)) return done(Step::notifications);
-    if (Prefs::d().boolean(kLaunchAsked)) return done(std::nullopt);
+    if (Prefs::domain().boolean(kLaunchAsked)) return done(std::nullopt);
     if (autostart && autostart->enabled()) return done(std::nullopt);
     done(Step::launch);
   });
@@ -60,7 +60,7 @@ void SetupModel::refresh() {
 
 void SetupModel::notificationsDone() {
   bool launchOn = platform_.autostart && platform_.autostart->enabled();
-  if (!Prefs::d().boolean(kLaunchAsked) && !launchOn) {
+  if (!Prefs::domain().boolean(kLaunchAsked) && !launchOn) {
     assign(step_, Step::launch);
     return;
   }
@@ -94,7 +94,7 @@ void SetupModel::allowNotifications() {
 void SetupModel::enableLaunch() {
   // A translocated copy is a macOS matter: nothing to check here.
   if (platform_.autostart && platform_.autostart->enable()) {
-    Prefs::d().set(kLaunchAsked, true);
+    Prefs::domain().set(kLaunchAsked, true);
     finish();
     return;
   }
@@ -103,6 +103,6 @@ void SetupModel::enableLaunch() {
 }
 
 void SetupModel::skip() {
-  Prefs::d().set(kLaunchAsked, true);
+  Prefs::domain().set(kLaunchAsked, true);
   finish();
 }

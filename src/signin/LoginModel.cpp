@@ -20,7 +20,7 @@ std::shared_ptr<LoginModel> LoginModel::create(std::string note, OnLogin onLogin
 }
 
 LoginModel::LoginModel(std::string note, OnLogin onLogin)
-    : email_(Prefs::d().string("email")), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
+    : email_(Prefs::domain().string("email")), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
 
 LoginModel::~LoginModel() { stopCountdown(); }
 

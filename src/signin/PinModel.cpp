@@ -45,7 +45,7 @@ void PinModel::entered(const std::string& pin) {
     case Mode::confirm:
       if (pin == first_) {
         Store::setPin(pin);
-        Prefs::d().set("touchID", useTouchID_ && touchIDAvailable_);
+        Prefs::domain().set("touchID", useTouchID_ && touchIDAvailable_);
         assign(state_, FieldState::ok);
         finish();
       } else {
@@ -59,7 +59,7 @@ void PinModel::entered(const std::string& pin) {
         finish();
       } else if (Store::read("pin")) {
         fail("Неверный ПИН-код. Осталось попыток: " +
-             std::to_string(Store::kWipeAfter - Prefs::d().integer("pinFailures")));
+             std::to_string(Store::kWipeAfter - Prefs::domain().integer("pinFailures")));
       } else if (onForgot_) {
         onForgot_();  // the last attempt wiped the sign-in
       }
@@ -72,7 +72,7 @@ void PinModel::touchID() {
   auto self = shared_from_this();
   platform_.biometrics->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
     if (!matched) return;
-    Prefs::d().set("pinFailures", 0);
+    Prefs::domain().set("pinFailures", 0);
     self->assign(self->state_, FieldState::ok);
     self->finish();
   });

@@ -105,7 +105,7 @@ void PinView::update() {
       title_.set_text("Введите ПИН-код");
       break;
   }
-  std::string email = unlock ? Prefs::d().string("email") : std::string();
+  std::string email = unlock ? Prefs::domain().string("email") : std::string();
   subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом Mac без почты");
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));

@@ -30,7 +30,7 @@ void setPin(const std::string& pin) {
   // Without a secure salt no record is written; the next check then fails without counting.
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1) return;
   save("pin", salt + derive(pin, salt));
-  Prefs::d().set("pinFailures", 0);
+  Prefs::domain().set("pinFailures", 0);
 }
 
 bool checkPin(const std::string& pin) {
@@ -38,10 +38,10 @@ bool checkPin(const std::string& pin) {
   if (!record || record->size() != kSaltLength + kKeyLength) return false;
   std::string_view view(*record);
   if (constantTimeEqual(derive(pin, view.substr(0, kSaltLength)), view.substr(kSaltLength))) {
-    Prefs::d().set("pinFailures", 0);
+    Prefs::domain().set("pinFailures", 0);
     return true;
   }
-  auto& d = Prefs::d();
+  auto& d = Prefs::domain();
   d.set("pinFailures", d.integer("pinFailures") + 1);
   if (d.integer("pinFailures") >= kWipeAfter) {
     remove("token");
@@ -52,7 +52,7 @@ bool checkPin(const std::string& pin) {
 }
 
 bool useTouchID() {
-  auto value = Prefs::d().object("touchID");
+  auto value = Prefs::domain().object("touchID");
   return !(value && value->is_boolean()) || value->get<bool>();
 }
 

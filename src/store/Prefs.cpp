@@ -162,7 +162,7 @@ const std::optional<std::string>& profile() {
   return value;
 }
 
-PrefsDomain& d() {
+PrefsDomain& domain() {
   static PrefsDomain domain(domainFile(profile()));
   return domain;
 }

@@ -53,7 +53,7 @@ namespace Prefs {
 // QUORIX_PROFILE when set and not empty; fixed at first use.
 const std::optional<std::string>& profile();
 // The domain of this profile; fixed at first use.
-PrefsDomain& d();
+PrefsDomain& domain();
 
 // The rules behind the two above, for the companion command and for tests.
 std::optional<std::string> profileFrom(const char* environmentValue);

@@ -76,7 +76,7 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string verb = argv[1], key = argv[2];
-  PrefsDomain& d = Prefs::d();
+  PrefsDomain& d = Prefs::domain();
   if (verb == "read" && argc == 3) {
     auto v = d.object(key);
     if (!v) return std::cerr << "quorix-defaults: " << key << " is not set\n", 1;

@@ -55,16 +55,16 @@ TEST(ShellRules, LaunchDecision) {
     Store::remove("pin");
     if (c.token) Store::save("token", *c.token);
     if (c.pin) Store::save("pin", *c.pin);
-    Prefs::d().set("pinFailures", 3);
+    Prefs::domain().set("pinFailures", 3);
     EXPECT_EQ(shell::decideLaunch(), c.screen) << c.name;
     if (c.screen == shell::LaunchScreen::login) {
       EXPECT_FALSE(Store::read("token")) << c.name;
       EXPECT_FALSE(Store::read("pin")) << c.name;
-      EXPECT_EQ(Prefs::d().integer("pinFailures"), 0) << c.name;
+      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0) << c.name;
     } else {
       EXPECT_EQ(Store::read("token"), c.token) << c.name;
       EXPECT_EQ(Store::read("pin"), c.pin) << c.name;
-      EXPECT_EQ(Prefs::d().integer("pinFailures"), 3) << c.name;
+      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 3) << c.name;
     }
   }
 }

@@ -35,7 +35,7 @@ class AlertsTest : public testing::Test {
   void SetUp() override {
     Store::save("token", "t");
     Store::save("pin", std::string(48, 'x'));
-    Prefs::d().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
+    Prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
     shell = AppDelegate::create(nullptr);
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();

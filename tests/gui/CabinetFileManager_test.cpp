@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/CabinetFixture.h"
-#include "platform/gtk/DBusFileManager.h"
+#include "platform/linux/DBusFileManager.h"
 
 namespace cabinettest {
 namespace {

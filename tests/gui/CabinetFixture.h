@@ -170,8 +170,8 @@ class CabinetTest : public testing::Test {
     loop = ManualLoop::install();
     UrlLauncher::install(launcher);
     FileManager::install(files);
-    Prefs::d().set("server", server.origin());
-    Prefs::d().remove("zoom");
+    Prefs::domain().set("server", server.origin());
+    Prefs::domain().remove("zoom");
     server.page("/app", kCabinetPage);
   }
   void TearDown() override {

@@ -35,9 +35,9 @@ class PinViewTest : public testing::Test {
   void SetUp() override {
     loop_ = ManualLoop::install();
     Store::remove("pin");
-    Prefs::d().remove("pinFailures");
-    Prefs::d().remove("touchID");
-    Prefs::d().remove("email");
+    Prefs::domain().remove("pinFailures");
+    Prefs::domain().remove("touchID");
+    Prefs::domain().remove("email");
   }
   void TearDown() override {
     shown_.reset();
@@ -134,9 +134,9 @@ TEST_F(PinViewTest, TheMessageLineKeepsItsHeightWhenEmpty) {
 TEST_F(PinViewTest, UnlockSubtitleIsTheSignedInAddress) {
   for (std::string email : {"operator@example.com", ""}) {
     if (email.empty())
-      Prefs::d().remove("email");
+      Prefs::domain().remove("email");
     else
-      Prefs::d().set("email", email);
+      Prefs::domain().set("email", email);
     auto& view = show(true);
     EXPECT_EQ(title(), "Введите ПИН-код");
     EXPECT_TRUE(shows(view, email.empty() ? kExplanation : email)) << email;
@@ -144,7 +144,7 @@ TEST_F(PinViewTest, UnlockSubtitleIsTheSignedInAddress) {
     TearDown();
   }
   // Creating a PIN always explains, whoever signed in.
-  Prefs::d().set("email", "operator@example.com");
+  Prefs::domain().set("email", "operator@example.com");
   auto& view = show(false);
   EXPECT_TRUE(shows(view, kExplanation));
   EXPECT_FALSE(shows(view, "operator@example.com"));
@@ -167,7 +167,7 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.touchID) Prefs::d().set("touchID", *c.touchID);
+    if (c.touchID) Prefs::domain().set("touchID", *c.touchID);
     if (c.unlock) Store::setPin("2468");
     auto& view = show(c.unlock, c.available);
     EXPECT_EQ(shows(view, "Открывать по Touch ID"), c.toggle) << c.name;

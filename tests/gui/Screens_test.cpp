@@ -54,8 +54,8 @@ TEST(KitScreens, SignIn) {
   loopback::isolateProxySettings();
   auto loop = ManualLoop::install();
   ScriptedService service;
-  Prefs::d().set("server", service.origin());
-  Prefs::d().remove("email");
+  Prefs::domain().set("server", service.origin());
+  Prefs::domain().remove("email");
   ScreenFrame frame(std::make_unique<LoginView>(LoginModel::create("", [](const std::string&, const std::string&) {})));
   auto& view = dynamic_cast<LoginView&>(frame.screen());
   widgets::Shown shown(frame, kWidth, kHeight);
@@ -83,8 +83,8 @@ TEST(KitScreens, Pin) {
   ui::installStyle();
   auto loop = ManualLoop::install();
   Store::remove("pin");
-  Prefs::d().remove("touchID");
-  Prefs::d().set("email", "operator@example.com");
+  Prefs::domain().remove("touchID");
+  Prefs::domain().set("email", "operator@example.com");
   Facades platform{std::make_shared<ReaderBiometrics>(), [] {}};
   {
     ScreenFrame frame(std::make_unique<PinView>(PinModel::create(false, [] {}, [] {}, platform)));

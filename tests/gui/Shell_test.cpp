@@ -64,9 +64,9 @@ class ShellTest : public testing::Test {
   void SetUp() override {
     Store::remove("token");
     Store::remove("pin");
-    Prefs::d().remove("pinFailures");
+    Prefs::domain().remove("pinFailures");
     // A cabinet started here never leaves loopback: by default it finds nobody there.
-    Prefs::d().set("server", closed_.origin());
+    Prefs::domain().set("server", closed_.origin());
   }
   void TearDown() override {
     shell_.reset();
@@ -99,7 +99,7 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
     SetUp();
     if (c.token) Store::save("token", *c.token);
     if (c.pin) Store::save("pin", *c.pin);
-    Prefs::d().set("pinFailures", 2);
+    Prefs::domain().set("pinFailures", 2);
     auto& shell = launch();
     EXPECT_EQ(shell.screen(), c.screen) << c.name;
     if (c.screen == Screen::pinUnlock) {
@@ -112,7 +112,7 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
       EXPECT_EQ(login->model()->note(), "");
       EXPECT_FALSE(Store::read("token")) << c.name;
       EXPECT_FALSE(Store::read("pin")) << c.name;
-      EXPECT_EQ(Prefs::d().integer("pinFailures"), 0) << c.name;
+      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0) << c.name;
     }
     TearDown();
   }
@@ -144,7 +144,7 @@ TEST_F(ShellTest, WindowAndFooter) {
 TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   devservice::DevService service;
   ASSERT_TRUE(service.start(0));
-  Prefs::d().set("server", service.origin());
+  Prefs::domain().set("server", service.origin());
   auto& shell = launch();
 
   // The address, typed into the field as the operator would.
@@ -161,7 +161,7 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   login->codeField().input().set_text(code);
   ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::pinCreate; }));
   EXPECT_TRUE(Store::readToken());
-  EXPECT_EQ(Prefs::d().string("email"), "operator@example.com");
+  EXPECT_EQ(Prefs::domain().string("email"), "operator@example.com");
 
   // A new PIN, typed twice.
   auto* create = screenAs<PinView>();
@@ -200,12 +200,12 @@ TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
 TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
   Store::save("token", "");
   Store::save("pin", kRecord);
-  Prefs::d().set("zoom", 1.3);
+  Prefs::domain().set("zoom", 1.3);
   auto& shell = launch();
   shell.startCabinet();
   ASSERT_EQ(shell.screen(), Screen::cabinet);
   EXPECT_DOUBLE_EQ(shell.cabinet()->pageZoom(), 1.3);
-  Prefs::d().remove("zoom");
+  Prefs::domain().remove("zoom");
 
   Store::remove("token");
   shell.startCabinet();
@@ -265,7 +265,7 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
 
 TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   RecordingService service;
-  Prefs::d().set("server", service.url());
+  Prefs::domain().set("server", service.url());
   Store::save("token", "secret-token");
   Store::save("pin", kRecord);
   auto& shell = launch();
@@ -280,10 +280,10 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
 }
 
 TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
-  Prefs::d().set("server", closed_.origin());
+  Prefs::domain().set("server", closed_.origin());
   Store::save("token", "t");
   Store::save("pin", kRecord);
-  Prefs::d().set("pinFailures", 3);
+  Prefs::domain().set("pinFailures", 3);
   auto& shell = launch();
   shell.startCabinet();
   shell.logout("");
@@ -291,13 +291,13 @@ TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), "");
   EXPECT_FALSE(Store::read("token"));
   EXPECT_FALSE(Store::read("pin"));
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
   EXPECT_EQ(shell.cabinet(), nullptr);
 }
 
 TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
   RecordingService service;
-  Prefs::d().set("server", service.url());
+  Prefs::domain().set("server", service.url());
   Store::save("token", "tok.ABC-9");
   Store::save("pin", kRecord);
   auto& shell = launch();
@@ -316,7 +316,7 @@ TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
 
 TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
   RecordingService service;
-  Prefs::d().set("server", service.url());
+  Prefs::domain().set("server", service.url());
   Store::save("token", "t");
   Store::save("pin", kRecord);
   auto& shell = launch();
@@ -340,7 +340,7 @@ TEST_F(ShellTest, SignInCompletionStoresEvenWhenTheShellIsGone) {
   ASSERT_TRUE(weak.expired());
   onLogin("late-token", "late@example.com");
   EXPECT_EQ(Store::readToken(), "late-token");
-  EXPECT_EQ(Prefs::d().string("email"), "late@example.com");
+  EXPECT_EQ(Prefs::domain().string("email"), "late@example.com");
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ class UpdateCheckTest : public testing::Test {
   void SetUp() override {
     loopback::isolateProxySettings();
     ASSERT_TRUE(service.start(0));
-    Prefs::d().set("server", service.origin());
-    Prefs::d().remove("skipVersion");
+    Prefs::domain().set("server", service.origin());
+    Prefs::domain().remove("skipVersion");
     UrlLauncher::install(launcher);
   }
   void TearDown() override {
@@ -79,21 +79,21 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedUntilPostponed) {
 
   // The quiet check after a cabinet start; "Позже" keeps the version.
   EXPECT_EQ(check(true, 1), std::vector<Alert>{offer});
-  EXPECT_EQ(Prefs::d().string("skipVersion"), "999.1");
+  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
   EXPECT_TRUE(launcher->opened.empty());
   // Postponed: the quiet check keeps quiet, the menu still offers it.
   EXPECT_TRUE(check(true).empty());
   EXPECT_EQ(check(false, 0), std::vector<Alert>{offer});
   // "Скачать" opens the page and leaves the postponed version alone.
   EXPECT_EQ(launcher->opened, std::vector<std::string>{download()});
-  EXPECT_EQ(Prefs::d().string("skipVersion"), "999.1");
+  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
 
   // A different version comes back even to the quiet check.
   announce({{"mac", "999.2"}});
   auto shown = check(true, 1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].message, "Вышла новая версия Quorix 999.2");
-  EXPECT_EQ(Prefs::d().string("skipVersion"), "999.2");
+  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.2");
 }
 
 TEST_F(UpdateCheckTest, UpToDateIsToldOnlyByTheMenu) {
@@ -104,7 +104,7 @@ TEST_F(UpdateCheckTest, UpToDateIsToldOnlyByTheMenu) {
         << mac;
   }
   EXPECT_TRUE(launcher->opened.empty());
-  EXPECT_FALSE(Prefs::d().object("skipVersion"));
+  EXPECT_FALSE(Prefs::domain().object("skipVersion"));
 }
 
 TEST_F(UpdateCheckTest, UnusableRepliesAndErrorsAreOneFailure) {
@@ -183,7 +183,7 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   dialog.response(1);
   EXPECT_TRUE(finished);
   EXPECT_TRUE(dialogs->showing().empty());
-  EXPECT_EQ(Prefs::d().string("skipVersion"), "999.1");
+  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
   pumpPending();
 }
 

@@ -24,9 +24,9 @@ class ServiceCall : public testing::Test {
  protected:
   void SetUp() override {
     loopback::isolateProxySettings();
-    Prefs::d().remove("server");
+    Prefs::domain().remove("server");
   }
-  static void pointAt(const std::string& origin) { Prefs::d().set("server", origin); }
+  static void pointAt(const std::string& origin) { Prefs::domain().set("server", origin); }
 };
 
 TEST_F(ServiceCall, BaseFollowsTheServerPreferenceAtEveryRead) {

@@ -24,8 +24,8 @@ class LoginModelTest : public testing::Test {
   void SetUp() override {
     loopback::isolateProxySettings();
     loop_ = ManualLoop::install();
-    Prefs::d().set("server", service_.origin());
-    Prefs::d().remove("email");
+    Prefs::domain().set("server", service_.origin());
+    Prefs::domain().remove("email");
     model_ = LoginModel::create("", [this](const std::string& token, const std::string& email) {
       logins_.push_back({token, email});
     });
@@ -66,7 +66,7 @@ TEST(EmailText, CleaningRemovesEveryWhiteSpaceCharacter) {
 }
 
 TEST_F(LoginModelTest, StartsWithTheLastAddressAndTheNote) {
-  Prefs::d().set("email", "last@example.com");
+  Prefs::domain().set("email", "last@example.com");
   auto model = LoginModel::create("Сессия закончилась — войдите снова", nullptr);
   EXPECT_EQ(model->email(), "last@example.com");
   EXPECT_EQ(model->note(), "Сессия закончилась — войдите снова");

@@ -38,8 +38,8 @@ class PinModelTest : public testing::Test {
     loop_ = ManualLoop::install();
     Store::remove("pin");
     Store::save("token", "t");
-    Prefs::d().remove("pinFailures");
-    Prefs::d().remove("touchID");
+    Prefs::domain().remove("pinFailures");
+    Prefs::domain().remove("touchID");
   }
   std::shared_ptr<PinModel> make(bool unlock, bool biometrics = true) {
     fake_ = std::make_shared<FakeBiometrics>(biometrics);
@@ -59,7 +59,7 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
   };
   for (const Case& c : std::vector<Case>{{true, true, true}, {true, false, false}, {false, true, false}}) {
     done_ = 0;
-    Prefs::d().remove("touchID");
+    Prefs::domain().remove("touchID");
     auto model = make(false, c.available);
     EXPECT_EQ(model->mode(), Mode::create);
     EXPECT_TRUE(model->useTouchID());
@@ -72,8 +72,8 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
     model->entered("1357");
     EXPECT_EQ(model->state(), FieldState::ok);
     EXPECT_TRUE(Store::checkPin("1357"));
-    ASSERT_TRUE(Prefs::d().object("touchID"));
-    EXPECT_EQ(Prefs::d().boolean("touchID"), c.written);
+    ASSERT_TRUE(Prefs::domain().object("touchID"));
+    EXPECT_EQ(Prefs::domain().boolean("touchID"), c.written);
     loop_->advance(0.24);
     EXPECT_EQ(done_, 0);
     loop_->advance(0.01);
@@ -117,7 +117,7 @@ TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
   EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 1");
   EXPECT_FALSE(Store::read("pin"));
   EXPECT_FALSE(Store::read("token"));
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
 }
 
 TEST_F(PinModelTest, CountContinuesAcrossARestart) {
@@ -132,12 +132,12 @@ TEST_F(PinModelTest, CountContinuesAcrossARestart) {
   EXPECT_EQ(restarted->state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
 }
 
 TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
   Store::save("pin", std::string(47, 'x'));
-  Prefs::d().set("pinFailures", 1);
+  Prefs::domain().set("pinFailures", 1);
   auto model = make(true);
   for (int i = 0; i < 6; ++i) {
     model->entered("1234");
@@ -158,7 +158,7 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
   EXPECT_EQ(fake_->reasons[0], "разблокировать Quorix|Ввести ПИН-код");
   fake_->answer(true);
   loop_->drain();
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
   EXPECT_EQ(model->state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
@@ -177,11 +177,11 @@ TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
   EXPECT_EQ(done_, 0);
   EXPECT_EQ(model->state(), FieldState::normal);
 
-  Prefs::d().set("touchID", false);
+  Prefs::domain().set("touchID", false);
   model->touchID();
   EXPECT_TRUE(fake_->pending.empty());
 
-  Prefs::d().remove("touchID");
+  Prefs::domain().remove("touchID");
   auto without = make(true, false);
   without->touchID();
   EXPECT_TRUE(fake_->pending.empty());

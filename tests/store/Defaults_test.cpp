@@ -33,13 +33,13 @@ TEST(Defaults, WriteThenReadEachType) {
 }
 
 TEST(Defaults, TheClientSeesWhatTheCommandWrote) {
-  EXPECT_EQ(Prefs::d().string("debugDir"), "");
+  EXPECT_EQ(Prefs::domain().string("debugDir"), "");
   ASSERT_EQ(defaults({"write", "debugDir", "-string", "/tmp/q"}).exitCode, 0);
-  EXPECT_EQ(Prefs::d().string("debugDir"), "/tmp/q");
+  EXPECT_EQ(Prefs::domain().string("debugDir"), "/tmp/q");
   ASSERT_EQ(defaults({"write", "pinFailures", "-int", "2"}).exitCode, 0);
-  EXPECT_TRUE(Prefs::d().object("pinFailures")->is_number_integer());
+  EXPECT_TRUE(Prefs::domain().object("pinFailures")->is_number_integer());
   ASSERT_EQ(defaults({"delete", "debugDir"}).exitCode, 0);
-  EXPECT_EQ(Prefs::d().object("debugDir"), std::nullopt);
+  EXPECT_EQ(Prefs::domain().object("debugDir"), std::nullopt);
 }
 
 TEST(Defaults, AbsentKeyAndBadInputFail) {
@@ -70,7 +70,7 @@ TEST(Defaults, FollowsXdgConfigHome) {
   auto other = std::filesystem::temp_directory_path() / ("quorix-xdg-" + std::to_string(::getpid()));
   ASSERT_EQ(defaults({"write", "zoom", "-float", "0.8"}, {{"XDG_CONFIG_HOME", other.string()}}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(other / "quorix"));
-  EXPECT_EQ(Prefs::d().object("zoom"), std::nullopt);
+  EXPECT_EQ(Prefs::domain().object("zoom"), std::nullopt);
   std::filesystem::remove_all(other);
 }
 

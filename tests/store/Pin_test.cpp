@@ -25,8 +25,8 @@ class PinStore : public testing::Test {
   void SetUp() override {
     Store::remove("pin");
     Store::remove("token");
-    Prefs::d().remove("pinFailures");
-    Prefs::d().remove("touchID");
+    Prefs::domain().remove("pinFailures");
+    Prefs::domain().remove("touchID");
   }
 };
 
@@ -62,16 +62,16 @@ TEST_F(PinStore, RecordIsSaltThenKeyAndVerifies) {
 
 TEST_F(PinStore, UnusableRecordsNeverCount) {
   Store::save("token", "t");
-  Prefs::d().set("pinFailures", 2);
+  Prefs::domain().set("pinFailures", 2);
   for (size_t length : {0, 47, 49, 96}) {
     Store::save("pin", std::string(length, 'x'));
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(Store::checkPin("1234"));
-    EXPECT_EQ(Prefs::d().integer("pinFailures"), 2) << length;
+    EXPECT_EQ(Prefs::domain().integer("pinFailures"), 2) << length;
     EXPECT_TRUE(Store::read("token"));
   }
   Store::remove("pin");
   EXPECT_FALSE(Store::checkPin("1234"));
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 2);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 2);
 }
 
 TEST_F(PinStore, FifthWrongPinInARowWipesTheSignIn) {
@@ -79,20 +79,20 @@ TEST_F(PinStore, FifthWrongPinInARowWipesTheSignIn) {
   Store::setPin("2468");
   for (int i = 1; i <= 4; ++i) {
     EXPECT_FALSE(Store::checkPin("1111"));
-    EXPECT_EQ(Prefs::d().integer("pinFailures"), i);
+    EXPECT_EQ(Prefs::domain().integer("pinFailures"), i);
   }
   EXPECT_TRUE(Store::read("pin"));
   EXPECT_TRUE(Store::checkPin("2468"));  // right at 4: reset, no wipe
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
 
   for (int i = 0; i < 4; ++i) Store::checkPin("1111");
   // A restart: the counter lives in the preferences file, read anew.
-  PrefsDomain fresh(Prefs::d().file());
+  PrefsDomain fresh(Prefs::domain().file());
   EXPECT_EQ(fresh.integer("pinFailures"), 4);
   EXPECT_FALSE(Store::checkPin("1111"));
   EXPECT_FALSE(Store::read("pin"));
   EXPECT_FALSE(Store::read("token"));
-  EXPECT_EQ(Prefs::d().integer("pinFailures"), 0);
+  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
 }
 
 TEST_F(PinStore, ConstantTimeEqual) {
@@ -106,11 +106,11 @@ TEST_F(PinStore, ConstantTimeEqual) {
 
 TEST_F(PinStore, UseTouchIdDefaultsToTrue) {
   EXPECT_TRUE(Store::useTouchID());
-  Prefs::d().set("touchID", false);
+  Prefs::domain().set("touchID", false);
   EXPECT_FALSE(Store::useTouchID());
-  Prefs::d().set("touchID", "no");
+  Prefs::domain().set("touchID", "no");
   EXPECT_TRUE(Store::useTouchID());
-  Prefs::d().set("touchID", 0);
+  Prefs::domain().set("touchID", 0);
   EXPECT_TRUE(Store::useTouchID());
 }
 

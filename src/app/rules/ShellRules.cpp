@@ -22,7 +22,7 @@ std::string versionLabel(const std::string& version, const std::string& build) {
 void wipeSignIn() {
   Store::remove("token");
   Store::remove("pin");
-  Prefs::d().set("pinFailures", 0);
+  Prefs::domain().set("pinFailures", 0);
 }
 
 LaunchScreen decideLaunch() {

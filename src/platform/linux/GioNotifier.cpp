@@ -1,4 +1,4 @@
-#include "platform/gtk/GioNotifier.h"
+#include "platform/linux/GioNotifier.h"
 
 #include <gio/gio.h>
 

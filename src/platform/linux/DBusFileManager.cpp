@@ -1,4 +1,4 @@
-#include "platform/gtk/DBusFileManager.h"
+#include "platform/linux/DBusFileManager.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/WidgetPicture.h"
+#include "platform/linux/WidgetPicture.h"
 
 #include <gtk/gtk.h>
 

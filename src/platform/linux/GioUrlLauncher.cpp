@@ -1,4 +1,4 @@
-#include "platform/gtk/GioUrlLauncher.h"
+#include "platform/linux/GioUrlLauncher.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/X11Window.h"
+#include "platform/linux/X11Window.h"
 
 #include <X11/Xatom.h>
 #include <gdk/x11/gdkx.h>
