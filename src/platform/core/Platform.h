@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+class Autostart;
+class Biometrics;
+class FileManager;
+class LauncherBadge;
+class NotificationPermission;
+class Notifier;
+class UrlLauncher;
+
+// The system facilities the client uses, built once in main() and passed down; tests build
+// one of fakes. Any member may be null where the caller has no use for it.
+struct Platform {
+  std::shared_ptr<UrlLauncher> urls;                     // the default browser and mail program
+  std::shared_ptr<FileManager> files;                    // shows a file selected
+  std::shared_ptr<Biometrics> fingerprint;               // the fingerprint reader
+  std::shared_ptr<Notifier> notifier;                    // system notifications
+  std::shared_ptr<LauncherBadge> badge;                  // the count on the launcher icon
+  std::shared_ptr<NotificationPermission> notifications; // whether notifications are allowed
+  std::shared_ptr<Autostart> autostart;                  // launch at login
+  std::function<void()> beep;                            // the system alert sound
+};
