@@ -51,10 +51,11 @@ void notifyToPopup(int rounds) {
   Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
   Store::save("token", "bench");
   Store::save("pin", std::string(48, 'x'));
-  auto shell = AppDelegate::create(nullptr);
-  shell->notifier.reset();
-  shell->launcherBadge.reset();
-  shell->foreground = [] { return alerts::Foreground{}; };  // nobody looking
+  auto collaborators = AppDelegate::defaults(nullptr);
+  collaborators.platform.notifier.reset();
+  collaborators.platform.badge.reset();
+  collaborators.foreground = [] { return alerts::Foreground{}; };  // nobody looking
+  auto shell = AppDelegate::create(nullptr, std::move(collaborators));
   shell->launch();
   shell->startCabinet();
   WebKitWebView* web = shell->cabinet()->web();

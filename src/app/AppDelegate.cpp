@@ -1,28 +1,26 @@
 #include "app/AppDelegate.h"
 
 #include <gdkmm/display.h>
-#include <giomm/simpleaction.h>
 
-#include "app/ScreenFrame.h"
-#include "app/rules/ShellRules.h"
-#include "app/rules/WindowState.h"
-#include "alerts/Chime.h"
-#include "app/Dialogs.h"
-#include "app/UpdateCheck.h"
-#include "platform/core/Autostart.h"
-#include "platform/core/NotificationPermission.h"
-#include "platform/core/UrlLauncher.h"
-#include "setup/SetupView.h"
-#include "alerts/Popup.h"
-#include "alerts/PopupView.h"
-#include "selftest/SelfTest.h"
-#include "selftest/rules/Commands.h"
 #include "BuildConfig.h"
+#include "alerts/Chime.h"
+#include "alerts/Popup.h"
+#include "app/AlertRouter.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/OverlayStack.h"
+#include "app/ScreenFrame.h"
+#include "app/UpdateCheck.h"
+#include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
+#include "platform/core/Autostart.h"
 #include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
+#include "platform/core/NotificationPermission.h"
+#include "platform/core/UrlLauncher.h"
 #include "platform/linux/GioNotifier.h"
-#include "platform/linux/X11Window.h"
+#include "selftest/SelfTest.h"
+#include "selftest/SelfTestBindings.h"
 #include "service/API.h"
 #include "signin/LoginView.h"
 #include "signin/PinView.h"
@@ -30,26 +28,37 @@
 #include "store/Store.h"
 #include "ui/Style.h"
 
-std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app) {
-  return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app)));
+AppDelegate::Collaborators AppDelegate::defaults(const Glib::RefPtr<Gtk::Application>& app) {
+  Collaborators c;
+  const std::string id = app ? std::string(app->get_id()) : shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+  c.platform.notifier = std::make_shared<GioNotifier>(app);
+  c.platform.badge =
+      std::make_shared<UnityLauncherBadge>(app ? std::string(app->get_id()) : std::string(buildconfig::kBundleId));
+  c.platform.notifications = std::make_shared<DesktopNotificationPermission>(id);
+  c.platform.autostart =
+      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(id, buildconfig::kBundleId, Prefs::profile()));
+  return c;
 }
 
-AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app) : app_(std::move(app)), popup_(Popup::create()) {
-  notifier = std::make_shared<GioNotifier>(app_);
-  const std::string id = app_ ? std::string(app_->get_id()) : shell::applicationId(buildconfig::kBundleId, Prefs::profile());
-  setupPlatform.notifications = std::make_shared<DesktopNotificationPermission>(id);
-  setupPlatform.autostart =
-      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(id, buildconfig::kBundleId, Prefs::profile()));
-  alerts = std::make_shared<DialogPresenter>([this] { return window_.get(); });
-  launcherBadge = std::make_shared<UnityLauncherBadge>(app_ ? std::string(app_->get_id())
-                                                            : std::string(buildconfig::kBundleId));
+std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators) {
+  return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app), std::move(collaborators)));
+}
+
+AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators)
+    : app_(std::move(app)), collaborators_(std::move(collaborators)) {
+  setupPlatform_.notifications = collaborators_.platform.notifications;
+  setupPlatform_.autostart = collaborators_.platform.autostart;
+  dialogs_ = collaborators_.dialogs;
+  if (!dialogs_)
+    dialogs_ = std::make_shared<DialogPresenter>(
+        [this]() -> Gtk::Window* { return mainWindow_ ? &mainWindow_->window() : nullptr; });
 }
 
 AppDelegate::~AppDelegate() {
   selfTest_.reset();
-  popup_->hide();
-  if (lockView_ && lockView_->get_parent()) lockView_->unparent();
-  if (window_) window_->unset_child();
+  router_.reset();    // takes the popup off the screen
+  overlays_.reset();  // out of the frame before the frame goes
+  mainWindow_.reset();
 }
 
 void AppDelegate::launch() {
@@ -58,101 +67,68 @@ void AppDelegate::launch() {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };
   if (app_) menubar_ = buildMenu(app_, menuCommands());
-  menubar_.setLoginItemChecked(setupPlatform.autostart->enabled());
-  makeWindow();
-  setupPopup();
+  menubar_.setLoginItemChecked(setupPlatform_.autostart->enabled());
+
+  mainWindow_ = std::make_unique<MainWindow>(app_);
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  mainWindow_->activated.connect([weak] {
+    // Coming to the front is when a setup step may have become needed.
+    MainLoop::current().post([weak] {
+      if (auto self = weak.lock()) self->showSetupIfNeeded();
+    });
+  });
+  overlays_ = OverlayStack::create([weak]() -> Gtk::Overlay* {
+    auto self = weak.lock();
+    return self ? self->overlayArea() : nullptr;
+  });
+  AlertRouter::Links links;
+  links.notifier = collaborators_.platform.notifier;
+  links.badge = collaborators_.platform.badge;
+  links.foreground = collaborators_.foreground;
+  links.cabinet = [weak]() -> CabinetView* {
+    auto self = weak.lock();
+    return self ? self->cabinet_ : nullptr;
+  };
+  links.locked = [weak] {
+    auto self = weak.lock();
+    return self && self->overlays_->pin();
+  };
+  router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
+
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
   else
     showLogin("");
-  window_->present();
-  setupSelfTest();
+  mainWindow_->present();
+  startSelfTest();
 }
 
 void AppDelegate::reopen() {
-  if (window_) window_->present();
-}
-
-void AppDelegate::makeWindow() {
-  window_ = std::make_unique<Gtk::ApplicationWindow>();
-  if (app_) {
-    app_->add_window(*window_);
-    app_->hold();  // a hidden window must not end the application
-  }
-  window_->set_title("Quorix");
-  window_->add_css_class("quorix-main");
-  window_->set_size_request(WindowState::kMinWidth, WindowState::kMinHeight);
-  auto state = WindowState::load();
-  window_->set_default_size(state.width, state.height);
-  if (state.maximized) window_->maximize();
-  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-  window_->property_is_active().signal_changed().connect([this, weakSelf] {
-    if (!window_->is_active()) return;
-    x11::setUrgent(*window_, false);
-    // Coming to the front is when a setup step may have become needed.
-    MainLoop::current().post([weakSelf] {
-      if (auto self = weakSelf.lock()) self->showSetupIfNeeded();
-    });
-  });
-  // Closing only hides the window: the cabinet keeps running and alerts keep coming.
-  window_->set_hide_on_close(false);
-  window_->signal_close_request().connect(
-      [this] {
-        saveWindowState();
-        window_->set_visible(false);
-        return true;
-      },
-      false);
-
-  if (app_) {
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto openRoute = Gio::SimpleAction::create("open-route", Glib::VARIANT_TYPE_STRING);
-    openRoute->signal_activate().connect([weak](const Glib::VariantBase& target) {
-      auto self = weak.lock();
-      if (!self) return;
-      std::optional<std::string> route;
-      if (target.gobj() && g_variant_is_of_type(const_cast<GVariant*>(target.gobj()), G_VARIANT_TYPE_STRING))
-        route = g_variant_get_string(const_cast<GVariant*>(target.gobj()), nullptr);
-      self->openFromNotification(route);
-    });
-    app_->add_action(openRoute);
-  }
+  if (mainWindow_) mainWindow_->present();
 }
 
 void AppDelegate::saveWindowState() {
-  if (!window_) return;
-  WindowState state;
-  state.maximized = window_->is_maximized();
-  if (!state.maximized) {
-    int w = 0, h = 0;
-    window_->get_default_size(w, h);
-    if (w > 0) state.width = w;
-    if (h > 0) state.height = h;
-  } else {
-    auto previous = WindowState::load();
-    state.width = previous.width;
-    state.height = previous.height;
-  }
-  state.save();
+  if (mainWindow_) mainWindow_->saveState();
 }
 
-void AppDelegate::retire(std::unique_ptr<Gtk::Widget> widget) {
-  if (!widget) return;
-  std::shared_ptr<Gtk::Widget> held(std::move(widget));
-  MainLoop::current().post([held] {});
+Gtk::ApplicationWindow& AppDelegate::window() { return mainWindow_->window(); }
+ScreenFrame* AppDelegate::frame() { return mainWindow_ ? mainWindow_->frame() : nullptr; }
+Gtk::Widget* AppDelegate::lockView() { return overlays_ ? overlays_->pin() : nullptr; }
+Gtk::Widget* AppDelegate::setupView() { return overlays_ ? overlays_->setup() : nullptr; }
+const std::optional<std::string>& AppDelegate::badge() const { return router_->badgeLabel(); }
+const std::vector<std::string>& AppDelegate::notified() const { return router_->notified(); }
+Popup& AppDelegate::popup() { return router_->popup(); }
+
+Gtk::Overlay* AppDelegate::overlayArea() {
+  ScreenFrame* frame = this->frame();
+  return cabinet_ && frame ? &frame->area() : nullptr;
 }
 
 void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
-  removeSetupView();
   // The new frame replaces the old one with every overlay on it.
-  if (lockView_) {
-    if (lockView_->get_parent()) lockView_->unparent();
-    retire(std::move(lockView_));
-  }
-  auto old = std::move(frame_);
-  frame_ = std::make_unique<ScreenFrame>(std::move(screen));
-  window_->set_child(*frame_);
-  retire(std::move(old));
+  overlays_->removeSetup();
+  overlays_->removePin();
+  mainWindow_->setContent(std::move(screen));
 }
 
 void AppDelegate::showLogin(const std::string& note) {
@@ -173,11 +149,15 @@ void AppDelegate::showPin(bool unlock) {
   auto onDone = [weak] {
     if (auto self = weak.lock()) self->startCabinet();
   };
-  auto onForgot = [weak] {
+  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot())));
+  screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
+}
+
+std::function<void()> AppDelegate::onForgot() {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  return [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot)));
-  screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
 void AppDelegate::forgottenPin() { logout(shell::kNoteForgotPin); }
@@ -201,108 +181,55 @@ void AppDelegate::startCabinet() {
   MainLoop::current().post([weak] {
     if (auto self = weak.lock())
       self->showSetupIfNeeded([weak] {
-        if (auto shell = weak.lock()) update::checkUpdate(true, shell->alerts);
+        if (auto shell = weak.lock()) update::checkUpdate(true, shell->dialogs_);
       });
   });
 }
 
 void AppDelegate::stopCabinet() {
-  hidePopup();
-  if (setupModel_ && setupModel_->timer()) setupModel_->timer()->cancel();
-  setupModel_.reset();
-  removeSetupView();
+  router_->hidePopup();
+  overlays_->endSetup();
   if (cabinet_) {
     cabinet_->stopLoading();
     cabinet_->delegate = nullptr;
   }
   cabinet_ = nullptr;
-  if (lockView_) {
-    if (lockView_->get_parent()) lockView_->unparent();
-    retire(std::move(lockView_));
-  }
-  if (badge_ && launcherBadge) launcherBadge->set(std::nullopt);
-  badge_.reset();
+  overlays_->removePin();
+  router_->clearBadge();
 }
 
 void AppDelegate::lock() {
-  if (!cabinet_ || lockView_ || !frame_) return;
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto onDone = [weak] {
-    if (auto self = weak.lock()) self->removeLockView();
-  };
-  auto onForgot = [weak] {
-    if (auto self = weak.lock()) self->forgottenPin();
-  };
-  lockView_ = std::make_unique<PinView>(PinModel::create(true, onDone, onForgot));
-  addOverlay(*lockView_);
-  hidePopup();
+  if (!overlays_ || overlays_->pin() || !overlayArea()) return;
+  overlays_->lock(onForgot());
+  router_->hidePopup();
 }
 
 void AppDelegate::changePin() {
-  if (!cabinet_ || lockView_ || !frame_) return;  // while locked nothing is shown
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto onForgot = [weak] {
-    if (auto self = weak.lock()) self->forgottenPin();
-  };
-  auto onCurrent = [weak] {
-    auto self = weak.lock();
-    if (!self || !self->cabinet_) return;
-    self->removeLockView();
-    auto onDone = [weak] {
-      if (auto shell = weak.lock()) shell->removeLockView();
-    };
-    // No way out while choosing the new PIN.
-    self->lockView_ = std::make_unique<PinView>(PinModel::create(false, onDone, [] {}));
-    self->addOverlay(*self->lockView_);
-  };
-  lockView_ = std::make_unique<PinView>(PinModel::create(true, onCurrent, onForgot));
-  addOverlay(*lockView_);
-}
-
-void AppDelegate::addOverlay(Gtk::Widget& overlay) {
-  overlay.add_css_class("quorix-overlay");
-  frame_->area().add_overlay(overlay);
-}
-
-Gtk::Widget* AppDelegate::setupView() { return setupView_.get(); }
-
-void AppDelegate::removeSetupView() {
-  if (!setupView_) return;
-  if (setupView_->get_parent()) setupView_->unparent();
-  retire(std::move(setupView_));
+  if (overlays_) overlays_->changePin(onForgot());  // while locked nothing is shown
 }
 
 void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
   auto finish = [then] {
     if (then) then();
   };
-  if (!cabinet_ || setupView_) return finish();
+  if (!cabinet_ || !overlays_ || overlays_->setup()) return finish();
   const unsigned asked = cabinetRun_;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
-  SetupModel::needed(setupPlatform, [weak, asked, finish](std::optional<SetupModel::Step> step) {
+  SetupModel::needed(setupPlatform_, [weak, asked, finish](std::optional<SetupModel::Step> step) {
     auto self = weak.lock();
     if (!self) return;
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
-    if (step && self->cabinet_ && self->cabinetRun_ == asked && !self->setupView_ && self->frame_) {
-      self->setupModel_ = SetupModel::create(
+    if (step && self->cabinetRun_ == asked && !self->overlays_->setup() && self->overlayArea()) {
+      auto model = SetupModel::create(
           *step,
           [weak] {
             auto shell = weak.lock();
             if (!shell) return;
-            shell->removeSetupView();
-            shell->menubar_.setLoginItemChecked(shell->setupPlatform.autostart->enabled());
+            shell->overlays_->removeSetup();
+            shell->menubar_.setLoginItemChecked(shell->setupPlatform_.autostart->enabled());
           },
-          self->setupPlatform);
-      self->setupView_ = std::make_unique<SetupView>(self->setupModel_);
-      auto& area = self->frame_->area();
-      // The PIN overlay stays on top whichever came first.
-      if (self->lockView_ && self->lockView_->get_parent()) {
-        area.remove_overlay(*self->lockView_);
-        area.add_overlay(*self->setupView_);
-        area.add_overlay(*self->lockView_);
-      } else {
-        area.add_overlay(*self->setupView_);
-      }
+          self->setupPlatform_);
+      self->overlays_->showSetup(std::move(model));
     }
     finish();
   });
@@ -316,24 +243,21 @@ MenuCommands AppDelegate::menuCommands() {
     };
   };
   MenuCommands c;
-  c.about = with([](AppDelegate& s) { showAbout(s.window_.get()); });
-  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.alerts); });
-  c.toggleLoginItem = with([](AppDelegate& s) { toggleLoginItem(*s.setupPlatform.autostart, *s.alerts, s.menubar_); });
+  c.about = with([](AppDelegate& s) { showAbout(&s.window()); });
+  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.dialogs_); });
+  c.toggleLoginItem = with([](AppDelegate& s) { toggleLoginItem(*s.setupPlatform_.autostart, *s.dialogs_, s.menubar_); });
   c.logout = with([weak](AppDelegate& s) {
-    s.alerts->present(logoutAlert(), [weak](int button) {
+    s.dialogs_->present(logoutAlert(), [weak](int button) {
       if (button != 0) return;
       if (auto self = weak.lock()) self->logout("");
     });
   });
   c.showDialogs = with([](AppDelegate& s) {
-    s.window_->present();
+    s.mainWindow_->present();
     if (s.cabinet_) s.cabinet_->open("#/dialogs");
   });
   c.openSite = [] { UrlLauncher::current().open(API::base().appending("app")); };
-  c.hide = with([](AppDelegate& s) {
-    s.saveWindowState();
-    s.window_->set_visible(false);
-  });
+  c.hide = with([](AppDelegate& s) { s.mainWindow_->hide(); });
   c.quit = with([](AppDelegate& s) {
     s.saveWindowState();
     if (s.app_) s.app_->quit();
@@ -351,12 +275,6 @@ MenuCommands AppDelegate::menuCommands() {
   return c;
 }
 
-void AppDelegate::removeLockView() {
-  if (!lockView_) return;
-  if (frame_ && lockView_->get_parent()) frame_->area().remove_overlay(*lockView_);
-  retire(std::move(lockView_));
-}
-
 void AppDelegate::logout(const std::string& note) {
   if (auto token = Store::readToken()) {
     // Fire and forget: the local sign-out is complete whatever the service says.
@@ -366,13 +284,10 @@ void AppDelegate::logout(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::cabinetBadge(long long count) {
-  badge_ = shell::badgeLabel(count);
-  if (launcherBadge) launcherBadge->set(badge_ ? std::optional<long long>(count) : std::nullopt);
-}
+void AppDelegate::cabinetBadge(long long count) { router_->badge(count); }
 
 void AppDelegate::cabinetRail(double width) {
-  if (frame_) frame_->setRailWidth(width);
+  if (auto* frame = this->frame()) frame->setRailWidth(width);
 }
 
 void AppDelegate::cabinetSignedOut(const std::string& note) {
@@ -380,107 +295,43 @@ void AppDelegate::cabinetSignedOut(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::setupPopup() {
-  popup_->anchor = window_.get();
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto& model = popup_->model();
-  model.onClose = [weak] {
-    if (auto self = weak.lock()) self->hidePopup();
-  };
-  model.onAnswer = [weak](const IncomingMessage& m) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->hidePopup();
-    self->window_->present();
-    if (self->cabinet_) self->cabinet_->run("answer", {m.id, m.tab, "answer"});
-  };
-  model.onReply = [weak](const IncomingMessage& m, const std::string& text) {
-    auto self = weak.lock();
-    if (self && self->cabinet_) self->cabinet_->run("reply", {m.id, m.tab, text, "reply"});
-  };
-}
-
-void AppDelegate::setupSelfTest() {
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  selfTest_ = SelfTest::create(*window_, [weak]() -> WebKitWebView* {
-    auto self = weak.lock();
-    return self && self->cabinet_ && !self->lockView_ ? self->cabinet_->web() : nullptr;
-  });
-  if (!selfTest_) return;
-  auto& actions = selfTest_->actions;
-  actions["lock"] = [weak] {
-    if (auto self = weak.lock()) self->lock();
-  };
-  actions["logout"] = [weak] {
-    if (auto self = weak.lock()) self->logout("");
-  };
-  actions["popup-quick"] = [weak] {
-    if (auto self = weak.lock()) {
-      self->popup_->model().setQuick(true);
-      self->popup_->focus();
-    }
-  };
-  // Sent as it is, even when empty: the harness checks the page's answer, not the card's rule.
-  actions["popup-send"] = [weak] {
-    auto self = weak.lock();
-    if (!self || !self->popup_->model().message()) return;
-    auto& model = self->popup_->model();
-    model.setSending(true);
-    model.onReply(*model.message(), model.text());
-  };
-  actions["popup-answer"] = [weak] {
-    auto self = weak.lock();
-    if (self && self->popup_->model().message()) self->popup_->model().onAnswer(*self->popup_->model().message());
-  };
-  selfTest_->state = [weak] {
-    auto self = weak.lock();
-    if (!self) return std::string();
-    return selftest::stateReport(self->badge_, self->notified_, !self->window_->get_visible());
-  };
-  selfTest_->setText = [weak](const std::string& text) {
-    if (auto self = weak.lock()) self->popup_->model().setText(text);
-  };
-  selfTest_->extra = [weak]() -> Gtk::Widget* {
-    auto self = weak.lock();
-    return self ? self->popup_->view() : nullptr;
-  };
-}
-
-void AppDelegate::hidePopup() {
-  popup_->hide();
-  popup_->model().setMessage(std::nullopt);
-}
-
-alerts::Foreground AppDelegate::windowForeground() {
-  if (foreground) return foreground();
-  alerts::Foreground f;
-  bool panelActive = popup_->panel() && popup_->panel()->is_active();
-  f.windowFocused = window_ && window_->is_active();
-  f.appActive = f.windowFocused || panelActive;
-  f.windowVisible = window_ && window_->get_visible() && window_->get_mapped();
-  if (window_) {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_->gobj()));
-    if (surface && GDK_IS_TOPLEVEL(surface))
-      f.windowMinimized = (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
-  }
-  return f;
-}
-
 void AppDelegate::cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
                                 const std::optional<IncomingMessage>& message) {
-  if (alerts::suppressed(windowForeground())) return;
-  if (message && !lockView_) popup_->show(*message);
-  notified_.push_back(alerts::notifiedLine(title, body));
-  if (window_) x11::setUrgent(*window_, true);
-  if (notifier) notifier->post(route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route);
-}
-
-void AppDelegate::openFromNotification(const std::optional<std::string>& route) {
-  if (!window_) return;
-  window_->present();
-  if (route && cabinet_) cabinet_->open(*route);
+  router_->notify(title, body, route, message);
 }
 
 void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
-  if (req == "reply") popup_->replied(ok, message);
+  router_->actionResult(req, ok, message);
+}
+
+void AppDelegate::startSelfTest() {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  SelfTestBindings b;
+  b.webView = [weak]() -> WebKitWebView* {
+    auto self = weak.lock();
+    return self && self->cabinet_ && !self->overlays_->pin() ? self->cabinet_->web() : nullptr;
+  };
+  b.lock = [weak] {
+    if (auto self = weak.lock()) self->lock();
+  };
+  b.logout = [weak] {
+    if (auto self = weak.lock()) self->logout("");
+  };
+  b.popup = [weak]() -> Popup* {
+    auto self = weak.lock();
+    return self ? &self->router_->popup() : nullptr;
+  };
+  b.badge = [weak] {
+    auto self = weak.lock();
+    return self ? self->router_->badgeLabel() : std::nullopt;
+  };
+  b.notified = [weak] {
+    auto self = weak.lock();
+    return self ? self->router_->notified() : std::vector<std::string>{};
+  };
+  b.windowHidden = [weak] {
+    auto self = weak.lock();
+    return self && !self->window().get_visible();
+  };
+  selfTest_ = b.start(window());
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
+#include <gtkmm/overlay.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,23 +11,38 @@
 
 #include "alerts/rules/AlertRules.h"
 #include "app/Menus.h"
-#include "setup/SetupModel.h"
 #include "cabinet/CabinetDelegate.h"
-#include "platform/core/Notifier.h"
+#include "platform/core/Platform.h"
+#include "setup/SetupModel.h"
 
-class CabinetView;
-class Popup;
 class AlertPresenter;
-class SelfTest;
-class SetupView;
+class AlertRouter;
+class CabinetView;
+class MainWindow;
+class OverlayStack;
+class Popup;
 class ScreenFrame;
+class SelfTest;
 
-// The client's controlling object: owns the main window and decides what it shows — sign-in,
-// PIN or cabinet, with overlays over the cabinet for locking. Lives for the whole process.
+// The client's controlling object: decides what the main window shows — sign-in, PIN or
+// cabinet, with overlays over the cabinet for locking and setup — and hands the window, the
+// overlays and the alerts to the helpers it owns. Lives for the whole process.
 class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
+  // What the shell works with; tests put fakes in.
+  struct Collaborators {
+    // The notifier, badge, notifications and autostart are used here; any may be null.
+    Platform platform;
+    // Null: modal dialogs over the main window.
+    std::shared_ptr<AlertPresenter> dialogs;
+    // Null: what the window system says of the window and the popup.
+    std::function<alerts::Foreground()> foreground;
+  };
+  // The desktop's own, for `app` (null: the built-in application id).
+  static Collaborators defaults(const Glib::RefPtr<Gtk::Application>& app);
+
   // `app` may be null (tests build the shell without registering an application).
-  static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app);
+  static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
   ~AppDelegate() override;
 
   // The launch sequence: window, launch decision, window to the front.
@@ -34,7 +51,6 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void reopen();
   void saveWindowState();
 
-  void setContent(std::unique_ptr<Gtk::Widget> screen);
   void showLogin(const std::string& note);
   void showPin(bool unlock);
   void startCabinet();
@@ -57,58 +73,36 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // What is on screen, for the self-test report and tests.
   enum class Screen { none, login, pinCreate, pinUnlock, cabinet };
   Screen screen() const { return screen_; }
-  Gtk::ApplicationWindow& window() { return *window_; }
-  ScreenFrame* frame() { return frame_.get(); }
+  Gtk::ApplicationWindow& window();
+  ScreenFrame* frame();
   CabinetView* cabinet() { return cabinet_; }
-  Gtk::Widget* lockView() { return lockView_.get(); }
-  const std::optional<std::string>& badge() const { return badge_; }
-  const std::vector<std::string>& notified() const { return notified_; }
-  Popup& popup() { return *popup_; }
-  SelfTest* selfTest() { return selfTest_.get(); }
+  Gtk::Widget* lockView();
   Gtk::Widget* setupView();
+  const std::optional<std::string>& badge() const;
+  const std::vector<std::string>& notified() const;
+  Popup& popup();
+  SelfTest* selfTest() { return selfTest_.get(); }
   const Menubar& menubar() const { return menubar_; }
 
-  // Alerts and the setup's view of the system; the real ones unless a test put others in.
-  std::shared_ptr<AlertPresenter> alerts;
-  SetupModel::Platform setupPlatform;
-
-  // Where alerts go; the real ones unless a test put others in.
-  std::shared_ptr<Notifier> notifier;
-  std::shared_ptr<LauncherBadge> launcherBadge;
-  // What the window system says now; a test may answer instead.
-  std::function<alerts::Foreground()> foreground;
-  // A notification was clicked.
-  void openFromNotification(const std::optional<std::string>& route);
-
  private:
-  explicit AppDelegate(Glib::RefPtr<Gtk::Application> app);
-  void makeWindow();
+  AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
+  void setContent(std::unique_ptr<Gtk::Widget> screen);
   void forgottenPin();
-  void removeLockView();
-  void setupPopup();
-  void setupSelfTest();
+  std::function<void()> onForgot();
+  void startSelfTest();
   MenuCommands menuCommands();
-  void addOverlay(Gtk::Widget& overlay);
-  void removeSetupView();
-  void hidePopup();
-  alerts::Foreground windowForeground();
-
-  // Widgets are dropped on the next turn of the loop: the one whose signal led here may still
-  // be running its handler.
-  void retire(std::unique_ptr<Gtk::Widget> widget);
+  Gtk::Overlay* overlayArea();
 
   Glib::RefPtr<Gtk::Application> app_;
-  std::unique_ptr<Gtk::ApplicationWindow> window_;
-  std::unique_ptr<ScreenFrame> frame_;
-  CabinetView* cabinet_ = nullptr;  // owned by frame_ while present
-  std::unique_ptr<Gtk::Widget> lockView_;
-  std::shared_ptr<Popup> popup_;
+  Collaborators collaborators_;
+  SetupModel::Platform setupPlatform_;
+  std::shared_ptr<AlertPresenter> dialogs_;
+  std::unique_ptr<MainWindow> mainWindow_;
+  std::shared_ptr<OverlayStack> overlays_;
+  std::shared_ptr<AlertRouter> router_;
+  CabinetView* cabinet_ = nullptr;  // owned by the frame while present
   std::shared_ptr<SelfTest> selfTest_;
   Menubar menubar_;
-  std::shared_ptr<SetupModel> setupModel_;
-  std::unique_ptr<Gtk::Widget> setupView_;
   unsigned cabinetRun_ = 0;  // tells a replaced cabinet from the one a setup check asked about
-  std::optional<std::string> badge_;
-  std::vector<std::string> notified_;
   Screen screen_ = Screen::none;
 };

@@ -12,7 +12,7 @@ int main(int /*argc*/, char** argv) {
                                       Gio::Application::Flags::DEFAULT_FLAGS);
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
-    delegate = AppDelegate::create(app);
+    delegate = AppDelegate::create(app, AppDelegate::defaults(app));
     delegate->launch();
   });
   app->signal_activate().connect([&] {

@@ -3,6 +3,7 @@
 
 #include "alerts/Popup.h"
 #include "app/AppDelegate.h"
+#include "platform/core/Notifier.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Pump.h"
@@ -36,12 +37,13 @@ class AlertsTest : public testing::Test {
     Store::save("token", "t");
     Store::save("pin", std::string(48, 'x'));
     Prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
-    shell = AppDelegate::create(nullptr);
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();
-    shell->notifier = notifier;
-    shell->launcherBadge = badge;
-    shell->foreground = [this] { return front; };
+    auto collaborators = AppDelegate::defaults(nullptr);
+    collaborators.platform.notifier = notifier;
+    collaborators.platform.badge = badge;
+    collaborators.foreground = [this] { return front; };
+    shell = AppDelegate::create(nullptr, std::move(collaborators));
     shell->launch();
     shell->startCabinet();
   }

@@ -73,7 +73,7 @@ class ShellTest : public testing::Test {
     pumpPending();
   }
   AppDelegate& launch() {
-    shell_ = AppDelegate::create(nullptr);
+    shell_ = AppDelegate::create(nullptr, AppDelegate::defaults(nullptr));
     shell_->launch();
     return *shell_;
   }

@@ -1,0 +1,46 @@
+#pragma once
+#include <gtkmm/application.h>
+#include <gtkmm/applicationwindow.h>
+#include <sigc++/signal.h>
+
+#include <memory>
+
+class ScreenFrame;
+
+// The client's one window: its size and maximised state kept between runs, closing that only
+// hides it, the attention hint, and the frame holding the screen above the footer.
+class MainWindow {
+ public:
+  // `app` may be null (tests). With one, the window belongs to it and holds it: a hidden
+  // window must not end the application.
+  explicit MainWindow(Glib::RefPtr<Gtk::Application> app);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  Gtk::ApplicationWindow& window() { return *window_; }
+  ScreenFrame* frame() { return frame_.get(); }
+  // A new frame around `screen` takes the old one's place with every overlay on it.
+  ScreenFrame& setContent(std::unique_ptr<Gtk::Widget> screen);
+
+  void present();
+  // Saves the window's state and takes it off the screen; everything behind it keeps running.
+  void hide();
+  void saveState();
+  void setUrgent(bool urgent);
+
+  // What the window system shows of the window now.
+  struct State {
+    bool focused = false;
+    bool visible = false;  // shown and mapped
+    bool minimized = false;
+  };
+  State state() const;
+
+  // The window came to the front; its attention hint is already off.
+  sigc::signal<void()> activated;
+
+ private:
+  std::unique_ptr<Gtk::ApplicationWindow> window_;
+  std::unique_ptr<ScreenFrame> frame_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include <gtkmm/overlay.h>
+
+#include <functional>
+#include <memory>
+
+class SetupModel;
+
+// The cards laid over the running cabinet: the setup card and the PIN (locking, or the two
+// stages of changing it). The PIN stays on top whichever came first, and at most one of each
+// is shown.
+class OverlayStack : public std::enable_shared_from_this<OverlayStack> {
+ public:
+  // `area` is where the cards lie: the screen area of the frame while a cabinet is on it,
+  // else null (then nothing is laid).
+  static std::shared_ptr<OverlayStack> create(std::function<Gtk::Overlay*()> area);
+  ~OverlayStack();
+  OverlayStack(const OverlayStack&) = delete;
+  OverlayStack& operator=(const OverlayStack&) = delete;
+
+  Gtk::Widget* pin() const { return pin_.get(); }
+  Gtk::Widget* setup() const { return setup_.get(); }
+  const std::shared_ptr<SetupModel>& setupModel() const { return setupModel_; }
+
+  // The unlock PIN; it goes away when the right PIN is entered. Nothing while a PIN is up.
+  void lock(std::function<void()> onForgot);
+  // The current PIN, then a new one (with no way out while choosing it). Nothing while a PIN
+  // is up.
+  void changePin(std::function<void()> onForgot);
+  void removePin();
+
+  // The card of `model` under the PIN; nothing while a card is up.
+  void showSetup(std::shared_ptr<SetupModel> model);
+  // Takes the card away; its model keeps running.
+  void removeSetup();
+  // Stops the model's polling, then takes the card away.
+  void endSetup();
+
+ private:
+  explicit OverlayStack(std::function<Gtk::Overlay*()> area) : area_(std::move(area)) {}
+  void showPin(std::unique_ptr<Gtk::Widget> pin);
+
+  std::function<Gtk::Overlay*()> area_;
+  std::unique_ptr<Gtk::Widget> pin_;
+  std::shared_ptr<SetupModel> setupModel_;
+  std::unique_ptr<Gtk::Widget> setup_;
+};

@@ -1,0 +1,148 @@
+// Where the cabinet's alerts go, on real widgets: suppression, the popup, the log, the
+// notification, the launcher count and a notification's click.
+#include "app/AlertRouter.h"
+
+#include <gtest/gtest.h>
+
+#include "alerts/Popup.h"
+#include "app/MainWindow.h"
+#include "platform/core/Notifier.h"
+#include "support/Pump.h"
+
+namespace {
+
+struct Posted {
+  std::string id, title, body, route;
+};
+
+class RecordingNotifier : public Notifier {
+ public:
+  void post(const std::string& id, const std::string& title, const std::string& body,
+            const std::string& route) override {
+    posted.push_back({id, title, body, route});
+  }
+  std::vector<Posted> posted;
+};
+
+class RecordingBadge : public LauncherBadge {
+ public:
+  void set(std::optional<long long> count) override { counts.push_back(count); }
+  std::vector<std::optional<long long>> counts;
+};
+
+const IncomingMessage kMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false};
+
+class AlertRouterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    AlertRouter::Links links;
+    links.notifier = notifier;
+    links.badge = badge;
+    links.foreground = [this] { return front; };
+    links.locked = [this] { return locked; };
+    router = AlertRouter::create(nullptr, main, std::move(links));
+  }
+  void TearDown() override {
+    router.reset();
+    pumpPending();
+  }
+  MainWindow main{nullptr};
+  std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+  std::shared_ptr<RecordingBadge> badge = std::make_shared<RecordingBadge>();
+  alerts::Foreground front{false, false, false, false};
+  bool locked = false;
+  std::shared_ptr<AlertRouter> router;
+};
+
+TEST_F(AlertRouterTest, NothingWhileTheOperatorLooksAtTheCabinet) {
+  front = {true, true, true, false};
+  router->notify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+  EXPECT_TRUE(router->notified().empty());
+  EXPECT_TRUE(notifier->posted.empty());
+  EXPECT_FALSE(router->popup().model().message());
+}
+
+TEST_F(AlertRouterTest, AnAlertGoesToThePopupTheLogAndANotification) {
+  router->notify("Анна", std::string(250, 'x'), "#/dialogs/1", kMessage);
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(notifier->posted[0].id, "#/dialogs/1");
+  EXPECT_EQ(notifier->posted[0].route, "#/dialogs/1");
+  EXPECT_EQ(notifier->posted[0].body, std::string(200, 'x'));
+  ASSERT_EQ(router->notified().size(), 1u);
+  EXPECT_EQ(router->notified()[0], "Анна: " + std::string(250, 'x'));
+  ASSERT_TRUE(router->popup().model().message());
+  EXPECT_EQ(router->popup().model().message()->id, "m1");
+  EXPECT_EQ(router->popup().anchor, &main.window());
+
+  router->hidePopup();
+  EXPECT_FALSE(router->popup().model().message());
+  EXPECT_FALSE(router->popup().panel()->get_visible());
+}
+
+TEST_F(AlertRouterTest, UnderThePinOrWithoutAMessageNoPopup) {
+  router->notify("Quorix", "без id", "#/dialogs", std::nullopt);
+  EXPECT_FALSE(router->popup().model().message());
+  locked = true;
+  router->notify("Анна", "раз", "#/dialogs", kMessage);
+  EXPECT_FALSE(router->popup().model().message());
+  EXPECT_EQ(notifier->posted.size(), 2u);
+  EXPECT_EQ(router->notified().size(), 2u);
+}
+
+TEST_F(AlertRouterTest, WithoutANotifierTheRestStillHappens) {
+  auto bare = AlertRouter::create(nullptr, main, {});
+  bare->notify("Анна", "раз", "#/dialogs", kMessage);
+  EXPECT_EQ(bare->notified().size(), 1u);
+  bare->badge(4);
+  EXPECT_EQ(bare->badgeLabel(), "4");
+}
+
+TEST_F(AlertRouterTest, TheCountGoesToTheLauncherAndAwayOnce) {
+  router->clearBadge();  // no count yet: nothing to take away
+  EXPECT_TRUE(badge->counts.empty());
+  router->badge(3);
+  EXPECT_EQ(router->badgeLabel(), "3");
+  router->badge(0);
+  EXPECT_EQ(router->badgeLabel(), std::nullopt);
+  router->badge(120);
+  EXPECT_EQ(router->badgeLabel(), "99+");
+  router->clearBadge();
+  EXPECT_EQ(router->badgeLabel(), std::nullopt);
+  std::vector<std::optional<long long>> expected{3, std::nullopt, 120, std::nullopt};
+  EXPECT_EQ(badge->counts, expected);
+}
+
+TEST_F(AlertRouterTest, OnlyReplyResultsReachThePopup) {
+  router->notify("Анна", "раз", "#/dialogs", kMessage);
+  auto& model = router->popup().model();
+  model.setQuick(true);
+  model.setText("ответ");
+  model.send(*model.message());
+  router->actionResult("answer", false, "нет");
+  EXPECT_TRUE(model.sending());
+  router->actionResult("reply", true, std::nullopt);
+  EXPECT_FALSE(model.message());
+}
+
+TEST_F(AlertRouterTest, AClickOrAnAnswerBringsTheWindowBack) {
+  EXPECT_FALSE(main.window().get_visible());
+  router->open("#/dialogs/1");
+  EXPECT_TRUE(main.window().get_visible());
+  main.hide();
+  router->notify("Анна", "раз", "#/dialogs", kMessage);
+  router->popup().model().onAnswer(*router->popup().model().message());
+  EXPECT_TRUE(main.window().get_visible());
+  EXPECT_FALSE(router->popup().model().message());
+}
+
+TEST_F(AlertRouterTest, TheWindowSystemDecidesWithoutAnAnswerPutIn) {
+  auto own = AlertRouter::create(nullptr, main, {});
+  auto f = own->foreground();
+  EXPECT_FALSE(f.windowVisible);
+  EXPECT_FALSE(f.windowFocused);
+  EXPECT_FALSE(f.appActive);
+  main.present();
+  ASSERT_TRUE(pumpUntil([&] { return own->foreground().windowVisible; }));
+}
+
+}  // namespace
