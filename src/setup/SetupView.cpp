@@ -1,6 +1,5 @@
 #include "setup/SetupView.h"
 
-#include "ui/Fonts.h"
 #include "ui/Text.h"
 
 using ui::Color;

@@ -65,13 +65,13 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
   registerRow_.append(register_);
   emailStep_.append(registerRow_);
   ui::text(registerHint_, "Регистрация откроется на сайте. Потом войдите здесь по почте.", 13, Weight::regular,
-       Color::muted);
+           Color::muted);
   emailStep_.append(registerHint_);
 
   getCode_.set_margin_top(4);
   emailStep_.append(getCode_);
   ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
-       Weight::regular, Color::muted);
+           Weight::regular, Color::muted);
   emailStep_.append(passwordHint_);
   connections_.push_back(emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon)));
   connections_.push_back(emailStep_.signal_unmap().connect([this] {
@@ -109,7 +109,7 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
   resendRow_.append(other_);
   codeStep_.append(resendRow_);
   ui::text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",
-       13, Weight::regular, Color::muted);
+           13, Weight::regular, Color::muted);
   codeStep_.append(sender_);
   column_.append(codeStep_);
 

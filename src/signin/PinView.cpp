@@ -4,7 +4,6 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "ui/Fonts.h"
-#include "ui/Style.h"
 #include "ui/Text.h"
 
 using ui::Color;
