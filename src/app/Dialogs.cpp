@@ -8,6 +8,7 @@
 
 #include "BuildConfig.h"
 #include "service/API.h"
+#include "ui/Logo.h"
 
 struct DialogPresenter::Open {
   std::unique_ptr<Gtk::MessageDialog> dialog;
@@ -82,6 +83,10 @@ std::vector<Gtk::MessageDialog*> DialogPresenter::showing() const {
   return out;
 }
 
+namespace {
+constexpr int kAboutLogoSide = 256;  // twice the panel's 128 points, sharp on a scaled display
+}  // namespace
+
 std::string aboutCredits() { return "Онлайн-чат для сайта · " + API::builtInHost(); }
 
 void showAbout(Gtk::Window* parent) {
@@ -90,7 +95,11 @@ void showAbout(Gtk::Window* parent) {
     panel = new Gtk::AboutDialog();
     panel->set_program_name("Quorix");
     panel->set_version(API::version());
-    panel->set_logo_icon_name(buildconfig::kBundleId);
+    // From the program's own bundle: the icon theme knows the icon only once it is installed.
+    if (auto logo = ui::logoTexture(kAboutLogoSide))
+      panel->set_logo(logo);
+    else
+      panel->set_logo_icon_name(buildconfig::kBundleId);
     panel->set_comments(aboutCredits());
     panel->set_hide_on_close(true);
     panel->signal_hide().connect([] {

@@ -49,11 +49,12 @@ std::string userAgent() {
 
 std::string builtInHost() { return builtIn().host; }
 
-std::string offlineMessage() {
-  const std::string host = builtInHost();
+std::string offlineMessage(const std::string& host) {
   return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " +
          host + " в исключения (прямое подключение)";
 }
+
+std::string offlineMessage() { return offlineMessage(builtInHost()); }
 
 APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,

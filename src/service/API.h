@@ -30,6 +30,8 @@ std::string userAgent();  // "Quorix-Mac/" + version + " (" + platform + " major
 // The host of the built-in origin, named by the offline message.
 std::string builtInHost();
 std::string offlineMessage();
+// The sentence for a service at `host` that cannot be reached, without a closing full stop.
+std::string offlineMessage(const std::string& host);
 
 // Runs the call off the main thread and hands the result to `done` on the main loop.
 // `done` must hold its owner weakly when it may outlive it.

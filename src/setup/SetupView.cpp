@@ -1,7 +1,6 @@
 #include "setup/SetupView.h"
 
-#include "ui/Fonts.h"
-#include "ui/Style.h"
+#include "ui/Text.h"
 
 using ui::Color;
 using ui::Weight;
@@ -9,17 +8,6 @@ using ui::Weight;
 namespace {
 
 constexpr int kButtonGap = 4;  // above the button, on top of the column's spacing
-
-void text(Gtk::Label& label, const char* value, int size, Weight weight, Color color) {
-  label.set_text(value);
-  label.set_wrap(true);
-  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  label.set_xalign(0);
-  label.set_halign(Gtk::Align::FILL);
-  label.set_justify(Gtk::Justification::LEFT);
-  ui::setFont(label, size, weight);
-  label.add_css_class(ui::colorClass(color));
-}
 
 }  // namespace
 
@@ -30,18 +18,18 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
       skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
   add_css_class("quorix-setup");
 
-  text(notificationsTitle_, setup::kNotificationsTitle, 24, Weight::bold, Color::ink);
-  text(notificationsText_, setup::kNotificationsText, 15, Weight::regular, Color::ink);
-  text(denied_, setup::kDeniedText, 14, Weight::regular, Color::danger);
-  text(hint_, setup::kAskHint, 13, Weight::regular, Color::muted);
+  ui::text(notificationsTitle_, setup::kNotificationsTitle, 24, Weight::bold, Color::ink);
+  ui::text(notificationsText_, setup::kNotificationsText, 15, Weight::regular, Color::ink);
+  ui::text(denied_, setup::kDeniedText, 14, Weight::regular, Color::danger);
+  ui::text(hint_, setup::kAskHint, 13, Weight::regular, Color::muted);
   allow_.set_margin_top(kButtonGap);
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&notificationsTitle_, &notificationsText_, &denied_,
                                                                 &allow_, &hint_})
     notifications_.append(*part);
 
-  text(launchTitle_, setup::kLaunchTitle, 24, Weight::bold, Color::ink);
-  text(launchText_, setup::kLaunchText, 15, Weight::regular, Color::ink);
-  text(message_, "", 14, Weight::regular, Color::danger);
+  ui::text(launchTitle_, setup::kLaunchTitle, 24, Weight::bold, Color::ink);
+  ui::text(launchText_, setup::kLaunchText, 15, Weight::regular, Color::ink);
+  ui::text(message_, "", 14, Weight::regular, Color::danger);
   enable_.set_margin_top(kButtonGap);
   skip_.set_halign(Gtk::Align::CENTER);
   skip_.set_hexpand(true);

@@ -6,23 +6,13 @@
 #include "service/API.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
+#include "ui/Text.h"
 
 using ui::Color;
 using ui::Weight;
 
 namespace {
 constexpr double kEmailFocusDelay = 0.1;
-
-void text(Gtk::Label& label, const std::string& value, int size, Weight weight, Color color) {
-  label.set_text(value);
-  label.set_wrap(true);
-  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  label.set_xalign(0);
-  label.set_halign(Gtk::Align::FILL);
-  ui::setFont(label, size, weight);
-  label.add_css_class(ui::colorClass(color));
-}
-
 
 // Puts the model's address into the field, keeping the caret where the operator left it.
 void syncText(Gtk::Entry& entry, const std::string& value) {
@@ -44,9 +34,9 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
       resend_("Отправить ещё раз", Color::ink, [this] { model_->submitEmail(); }),
       other_("Другая почта", Color::muted, [this] { model_->otherEmail(); }) {
   // The e-mail step.
-  text(emailTitle_, "Вход", 24, Weight::bold, Color::ink);
+  ui::text(emailTitle_, "Вход", 24, Weight::bold, Color::ink);
   emailStep_.append(emailTitle_);
-  text(note_, model_->note(), 14, Weight::regular, Color::muted);
+  ui::text(note_, model_->note(), 14, Weight::regular, Color::muted);
   note_.set_visible(!model_->note().empty());
   emailStep_.append(note_);
 
@@ -64,24 +54,24 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
   connections_.push_back(email_.signal_activate().connect([this] { model_->submitEmail(); }));
   emailStep_.append(email_);
 
-  text(emailMessage_, "", 14, Weight::regular, Color::danger);
+  ui::text(emailMessage_, "", 14, Weight::regular, Color::danger);
   emailStep_.append(emailMessage_);
 
-  text(newUser_, "Новый пользователь?", 14, Weight::regular, Color::muted);
+  ui::text(newUser_, "Новый пользователь?", 14, Weight::regular, Color::muted);
   newUser_.set_halign(Gtk::Align::START);
   newUser_.set_wrap(false);
   registerRow_.set_valign(Gtk::Align::CENTER);
   registerRow_.append(newUser_);
   registerRow_.append(register_);
   emailStep_.append(registerRow_);
-  text(registerHint_, "Регистрация откроется на сайте. Потом войдите здесь по почте.", 13, Weight::regular,
-       Color::muted);
+  ui::text(registerHint_, "Регистрация откроется на сайте. Потом войдите здесь по почте.", 13, Weight::regular,
+           Color::muted);
   emailStep_.append(registerHint_);
 
   getCode_.set_margin_top(4);
   emailStep_.append(getCode_);
-  text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
-       Weight::regular, Color::muted);
+  ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
+           Weight::regular, Color::muted);
   emailStep_.append(passwordHint_);
   connections_.push_back(emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon)));
   connections_.push_back(emailStep_.signal_unmap().connect([this] {
@@ -90,23 +80,23 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
   column_.append(emailStep_);
 
   // The code step.
-  text(codeTitle_, "Код из письма", 24, Weight::bold, Color::ink);
+  ui::text(codeTitle_, "Код из письма", 24, Weight::bold, Color::ink);
   codeStep_.append(codeTitle_);
   chip_.add_css_class("quorix-chip");
   chip_.set_xalign(0);
   chip_.set_ellipsize(Pango::EllipsizeMode::END);
   ui::setFont(chip_, 15, Weight::regular);
   codeStep_.append(chip_);
-  text(sentHint_, "Отправили код из 6 цифр — он и в теме письма.", 14, Weight::regular, Color::muted);
+  ui::text(sentHint_, "Отправили код из 6 цифр — он и в теме письма.", 14, Weight::regular, Color::muted);
   codeStep_.append(sentHint_);
   code_.set_halign(Gtk::Align::CENTER);
   codeStep_.append(code_);
-  text(codeMessage_, "", 14, Weight::regular, Color::danger);
+  ui::text(codeMessage_, "", 14, Weight::regular, Color::danger);
   codeStep_.append(codeMessage_);
   progress_.set_halign(Gtk::Align::CENTER);
   codeStep_.append(progress_);
 
-  text(countdown_, "", 14, Weight::regular, Color::muted);
+  ui::text(countdown_, "", 14, Weight::regular, Color::muted);
   countdown_.set_wrap(false);
   countdown_.set_hexpand(true);
   resendRow_.set_valign(Gtk::Align::CENTER);
@@ -118,8 +108,8 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model)
   other_.set_halign(Gtk::Align::END);
   resendRow_.append(other_);
   codeStep_.append(resendRow_);
-  text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",
-       13, Weight::regular, Color::muted);
+  ui::text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",
+           13, Weight::regular, Color::muted);
   codeStep_.append(sender_);
   column_.append(codeStep_);
 

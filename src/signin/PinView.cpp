@@ -4,22 +4,13 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "ui/Fonts.h"
-#include "ui/Style.h"
+#include "ui/Text.h"
 
 using ui::Color;
 using ui::Weight;
 
 namespace {
 constexpr int kDigits = 4;
-
-void centredText(Gtk::Label& label, int size, Weight weight, Color color) {
-  label.set_wrap(true);
-  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  label.set_justify(Gtk::Justification::CENTER);
-  label.set_halign(Gtk::Align::CENTER);
-  ui::setFont(label, size, weight);
-  label.add_css_class(ui::colorClass(color));
-}
 
 std::string identityOf(PinModel::Mode mode) { return mode == PinModel::Mode::confirm ? "confirm" : "create"; }
 }  // namespace
@@ -29,9 +20,9 @@ PinView::PinView(std::shared_ptr<PinModel> model)
       touchLink_("Открыть по Touch ID", Color::ink, [this] { model_->touchID(); }),
       forgot_("Забыли ПИН-код? Войти по почте", Color::muted, [this] { model_->forgot(); }) {
   column_.set_halign(Gtk::Align::FILL);
-  centredText(title_, 24, Weight::bold, Color::ink);
+  ui::text(title_, "", 24, Weight::bold, Color::ink, ui::TextAlign::centre);
   column_.append(title_);
-  centredText(subtitle_, 14, Weight::regular, Color::muted);
+  ui::text(subtitle_, "", 14, Weight::regular, Color::muted, ui::TextAlign::centre);
   column_.append(subtitle_);
 
   fieldSlot_.set_halign(Gtk::Align::CENTER);
@@ -39,7 +30,7 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   buildField(identityOf(model_->mode()));
 
   // A single space when there is no message: the line keeps its height.
-  centredText(message_, 14, Weight::regular, Color::danger);
+  ui::text(message_, "", 14, Weight::regular, Color::danger, ui::TextAlign::centre);
   column_.append(message_);
 
   ui::setFont(touchLabel_, 14, Weight::regular);

@@ -51,16 +51,6 @@ std::string PrefsDomain::string(const std::string& key) {
   return {};
 }
 
-namespace {
-std::optional<double> parseNumber(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  double d = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-}  // namespace
-
 long long PrefsDomain::integer(const std::string& key) {
   auto v = object(key);
   if (!v) return 0;
@@ -69,7 +59,7 @@ long long PrefsDomain::integer(const std::string& key) {
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
   std::optional<double> d;
   if (v->is_number_float()) d = v->get<double>();
-  if (v->is_string()) d = parseNumber(v->get<std::string>());
+  if (v->is_string()) d = Prefs::numberFrom(v->get<std::string>());
   if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18) return 0;
   return static_cast<long long>(*d);
 }
@@ -79,7 +69,7 @@ double PrefsDomain::real(const std::string& key) {
   if (!v) return 0;
   if (v->is_number()) return v->get<double>();
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-  if (v->is_string()) return parseNumber(v->get<std::string>()).value_or(0);
+  if (v->is_string()) return Prefs::numberFrom(v->get<std::string>()).value_or(0);
   return 0;
 }
 
@@ -91,7 +81,7 @@ bool PrefsDomain::boolean(const std::string& key) {
   if (v->is_string()) {
     auto s = v->get<std::string>();
     if (s == "YES" || s == "yes" || s == "true" || s == "TRUE") return true;
-    return parseNumber(s).value_or(0) != 0;
+    return Prefs::numberFrom(s).value_or(0) != 0;
   }
   return false;
 }
@@ -141,6 +131,14 @@ void PrefsDomain::write(const std::string& key, std::optional<json> value) {
 }
 
 namespace Prefs {
+
+std::optional<double> numberFrom(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  double d = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
 
 std::optional<std::string> profileFrom(const char* value) {
   if (value == nullptr || *value == '\0') return std::nullopt;

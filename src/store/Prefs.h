@@ -59,5 +59,7 @@ PrefsDomain& domain();
 std::optional<std::string> profileFrom(const char* environmentValue);
 std::string domainName(const std::optional<std::string>& profile);
 std::filesystem::path domainFile(const std::optional<std::string>& profile);
+// The whole of `text` as a finite decimal number ("1.5", "-2", "1e3"); nothing otherwise.
+std::optional<double> numberFrom(const std::string& text);
 
 }  // namespace Prefs

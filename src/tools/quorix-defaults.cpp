@@ -4,7 +4,6 @@
 //   quorix-defaults delete KEY
 // It resolves the domain from QUORIX_PROFILE and the XDG variables exactly as the client does.
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -30,14 +29,6 @@ std::optional<long long> parseInt(const std::string& s) {
   return v;
 }
 
-std::optional<double> parseReal(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::optional<bool> parseBool(const std::string& s) {
   if (s == "true" || s == "yes" || s == "YES" || s == "1") return true;
   if (s == "false" || s == "no" || s == "NO" || s == "0") return false;
@@ -58,7 +49,7 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
     if (!v) return std::cerr << "quorix-defaults: not an integer: " << value << "\n", 1;
     d.set(key, *v);
   } else if (type == "-float") {
-    auto v = parseReal(value);
+    auto v = Prefs::numberFrom(value);
     if (!v) return std::cerr << "quorix-defaults: not a number: " << value << "\n", 1;
     d.set(key, *v);
   } else if (type == "-bool" || type == "-boolean") {

@@ -9,9 +9,11 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 #include "store/Files.h"
+#include "ui/Resources.h"
 
 namespace ui {
 
@@ -23,31 +25,14 @@ constexpr int kMinSize = 9, kMaxSize = 40;
 std::string sizeClass(int size) { return "kit-size-" + std::to_string(size); }
 std::string weightClass(int weight) { return "kit-weight-" + std::to_string(weight); }
 
-bool isDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  return !dir.empty() && std::filesystem::is_directory(dir, ec);
-}
-}  // namespace
-
-std::filesystem::path resourceDir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto installed = exe.parent_path().parent_path() / "share" / "quorix";
-    if (isDir(installed)) return installed;
-  }
-#ifdef QUORIX_RESOURCE_DIR
-  if (isDir(QUORIX_RESOURCE_DIR)) return QUORIX_RESOURCE_DIR;
-#endif
-  return {};
-}
-
 // Pango leaves WOFF2 files out of the faces it offers, so each file is unpacked once into the
 // plain font it wraps, kept in the cache folder under a name that follows its contents.
-namespace {
-std::filesystem::path unpacked(FT_Library library, const std::filesystem::path& woff2) {
+std::filesystem::path unpacked(FT_Library library, const std::string& file, const Glib::Bytes& woff2) {
+  gsize size = 0;
+  const void* data = woff2.get_data(size);
   FT_Face face = nullptr;
-  if (FT_New_Face(library, woff2.c_str(), 0, &face) != 0) return {};
+  if (!data || FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &face) != 0)
+    return {};
   std::string sfnt;
   FT_ULong length = 0;
   // Tag 0 asks for the whole font as FreeType holds it: the unpacked tables.
@@ -58,7 +43,7 @@ std::filesystem::path unpacked(FT_Library library, const std::filesystem::path& 
   FT_Done_Face(face);
   if (sfnt.empty()) return {};
   gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size());
-  std::string name = woff2.stem().string() + "-" + std::string(sum).substr(0, 16) + ".ttf";
+  std::string name = std::filesystem::path(file).stem().string() + "-" + std::string(sum).substr(0, 16) + ".ttf";
   g_free(sum);
   auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
   auto path = dir / name;
@@ -69,19 +54,18 @@ std::filesystem::path unpacked(FT_Library library, const std::filesystem::path& 
 }
 }  // namespace
 
-void registerFonts(const std::filesystem::path& dir) {
+void registerFonts(const std::string& folder) {
   static bool done = false;
   if (done) return;
   done = true;
   FT_Library library = nullptr;
-  if (dir.empty() || FT_Init_FreeType(&library) != 0) return;
+  if (FT_Init_FreeType(&library) != 0) return;
   FcConfig* config = FcConfigGetCurrent();
   bool added = false;
   for (const char* file : kFontFiles) {
-    auto source = dir / file;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) continue;
-    auto font = unpacked(library, source);
+    auto source = resources::bytes(folder + file);
+    if (!source) continue;
+    auto font = unpacked(library, file, *source);
     if (!font.empty() && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(font.c_str()))) added = true;
   }
   FT_Done_FreeType(library);
@@ -92,7 +76,7 @@ void registerFonts(const std::filesystem::path& dir) {
   }
 }
 
-void registerFonts() { registerFonts(resourceDir()); }
+void registerFonts() { registerFonts(kFontFolder); }
 
 bool hasFace(const std::string& family) {
   PangoFontFamily** families = nullptr;

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <string>
 
 namespace Gtk {
@@ -12,15 +11,14 @@ namespace ui {
 
 enum class Weight { regular = 400, medium = 500, semibold = 600, bold = 700 };
 
-// Where the client's fonts and pictures are: share/quorix beside the installed program, else
-// the source tree's resources/ (a build run in place); empty when neither exists.
-std::filesystem::path resourceDir();
+// Where the client's fonts are in its resource bundle (ui/Resources.h).
+inline constexpr const char* kFontFolder = "fonts/";
 
-// Registers "onest-cyrillic.woff2" and "onest-latin.woff2" from `dir` for this process only
-// (fontconfig application fonts; the unpacked fonts are kept in the user's cache folder).
-// Runs once per process; a missing or unreadable file is skipped without a word.
-void registerFonts(const std::filesystem::path& dir);
-void registerFonts();  // from resourceDir()
+// Registers "onest-cyrillic.woff2" and "onest-latin.woff2" from the bundle's `folder` for
+// this process only (fontconfig application fonts; the unpacked fonts are kept in the user's
+// cache folder). Runs once per process; a missing or unreadable file is skipped without a word.
+void registerFonts(const std::string& folder);
+void registerFonts();  // from kFontFolder
 
 // Whether a face of this family can be used now (asked anew on every call).
 bool hasFace(const std::string& family);

@@ -5,6 +5,7 @@
 #include <pangomm/attrlist.h>
 
 #include "ui/Fonts.h"
+#include "ui/Resources.h"
 
 namespace ui {
 
@@ -12,29 +13,27 @@ namespace {
 constexpr int kSide = 44;
 constexpr const char* kName = "Quorix";
 constexpr long kBoldLetters = 2;
+}  // namespace
 
-// Drawn at twice its size so that it stays sharp on a scaled display.
-Glib::RefPtr<Gdk::Texture> loadPicture() {
-  auto dir = resourceDir();
-  if (dir.empty()) return {};
+Glib::RefPtr<Gdk::Texture> logoTexture(int side) {
   for (const char* file : {"logo.svg", "logo.png"}) {
     try {
-      auto pixbuf = Gdk::Pixbuf::create_from_file((dir / file).string(), 2 * kSide, 2 * kSide, false);
+      auto pixbuf = Gdk::Pixbuf::create_from_resource(resources::path(file), side, side, false);
       if (pixbuf) return Gdk::Texture::create_for_pixbuf(pixbuf);
     } catch (const Glib::Error&) {
-      // no such file, or no loader for it: try the next one
+      // no loader for it: try the next one
     }
   }
   return {};
 }
-}  // namespace
 
 Logo::Logo() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 10) {
   set_halign(Gtk::Align::CENTER);
   picture_.set_valign(Gtk::Align::CENTER);
   picture_.set_pixel_size(kSide);
   picture_.set_size_request(kSide, kSide);
-  if (auto texture = loadPicture())
+  // Drawn at twice its size so that it stays sharp on a scaled display.
+  if (auto texture = logoTexture(2 * kSide))
     picture_.set(texture);
   else
     picture_.set_visible(false);

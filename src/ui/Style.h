@@ -11,11 +11,13 @@ class Widget;
 namespace ui {
 
 // Sets up the kit for the process: registers the fonts (first, before any screen is built),
-// then installs the client's one stylesheet for the default display. Runs once.
+// then installs the client's stylesheet for the default display: the screens' rules from the
+// resource bundle's style.css, then kitCss(). Runs once.
 void installStyle();
 
-// The stylesheet: the palette as @define-color, every screen's classes and the footer's.
-std::string stylesheet();
+// The rules made from the code's constants: the palette as @define-color, a class per
+// colour and the text classes behind setFont.
+std::string kitCss();
 
 // The class that draws a widget's text in a palette colour ("quorix-c-ink", …).
 std::string colorClass(Color color);

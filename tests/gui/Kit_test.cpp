@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 
-#include "support/TempHome.h"
 #include "support/Widgets.h"
 #include "ui/DarkButton.h"
 #include "ui/Fonts.h"
 #include "ui/LinkButton.h"
+#include "ui/Resources.h"
 #include "ui/Sheet.h"
 
 namespace {
@@ -22,8 +22,8 @@ struct Sized {
 const Sized kSizes[] = {{24, Weight::bold}, {15, Weight::semibold}, {14, Weight::regular}, {26, Weight::regular}};
 
 TEST(KitFonts, OnestIsTheProcessFaceOfEveryKitText) {
-  ASSERT_FALSE(ui::resourceDir().empty());
-  ui::registerFonts(ui::resourceDir());
+  ASSERT_TRUE(ui::resources::bytes(std::string(ui::kFontFolder) + "onest-latin.woff2"));
+  ui::registerFonts();
   EXPECT_TRUE(ui::hasFace("Onest"));
   Gtk::Box box(Gtk::Orientation::VERTICAL);
   std::vector<std::unique_ptr<Gtk::Label>> labels;
@@ -48,8 +48,8 @@ TEST(KitFonts, OnestIsTheProcessFaceOfEveryKitText) {
 }
 
 TEST(KitFonts, WithoutTheFilesTextFallsBackToTheSystemFontAtTheSameSizeAndWeight) {
-  ui::registerFonts(TempHome::makeDir("no-fonts"));
-  ui::registerFonts(ui::resourceDir());  // once per process: this finds nothing more
+  ui::registerFonts("no-fonts/");
+  ui::registerFonts();  // once per process: this finds nothing more
   EXPECT_FALSE(ui::hasFace("Onest"));
   Gtk::Box box(Gtk::Orientation::VERTICAL);
   Gtk::Label plain("Вход Quorix");

@@ -251,6 +251,19 @@ TEST_F(MenusTest, TheAboutPanelNamesTheServiceHost) {
   EXPECT_TRUE(panels().empty());
 }
 
+TEST_F(MenusTest, TheAboutPanelShowsTheLogoWhereverTheProgramRunsFrom) {
+  showAbout(nullptr);
+  Gtk::AboutDialog* shown = nullptr;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels())
+    if (auto* about = dynamic_cast<Gtk::AboutDialog*>(window); about && about->get_visible()) shown = about;
+  ASSERT_NE(shown, nullptr);
+  auto logo = shown->get_logo();
+  ASSERT_TRUE(logo);
+  EXPECT_GT(logo->get_intrinsic_width(), 0);
+  shown->close();
+  pumpPending();
+}
+
 class WindowedMenusTest : public MenusTest {
  protected:
   void SetUp() override {

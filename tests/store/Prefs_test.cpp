@@ -85,6 +85,14 @@ TEST(Prefs, ReadsConvertBetweenTypes) {
   EXPECT_FALSE(d.boolean("t"));
 }
 
+TEST(Prefs, NumbersAreWholeFiniteDecimalTexts) {
+  EXPECT_EQ(Prefs::numberFrom("1.5"), 1.5);
+  EXPECT_EQ(Prefs::numberFrom("-2"), -2.0);
+  EXPECT_EQ(Prefs::numberFrom("1e3"), 1000.0);
+  for (const char* text : {"", "1 ", "1.5x", "abc", "inf", "nan", "1e999"})
+    EXPECT_FALSE(Prefs::numberFrom(text)) << text;
+}
+
 TEST(Prefs, ChangesOnDiskAreSeenAtTheNextRead) {
   auto file = freshFile();
   PrefsDomain d(file);

@@ -1,5 +1,7 @@
 #include "cabinet/rules/OfflineRetry.h"
 
+#include "service/API.h"
+
 namespace cabinet {
 
 OfflineRetry::OfflineRetry(std::function<void()> reload, std::function<void()> stop)
@@ -49,8 +51,7 @@ void OfflineRetry::finished() {
 }
 
 std::string offlineBannerText(const std::string& host) {
-  return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " + host +
-         " в исключения (прямое подключение).\nПовторяем каждые 5 секунд…";
+  return API::offlineMessage(host) + ".\nПовторяем каждые 5 секунд…";
 }
 
 }  // namespace cabinet

@@ -1,0 +1,28 @@
+# Compiles a GResource bundle into a target: quorix_add_gresource(TARGET XML C_NAME).
+# The bundle is registered by hand through <C_NAME>_register_resource(), so that linking it
+# from a static library never depends on a constructor the linker may leave out.
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+function(quorix_add_gresource target xml c_name)
+  get_filename_component(xml ${xml} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(source_dir ${xml} DIRECTORY)
+  get_filename_component(name ${xml} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.c)
+  # The files the bundle holds, so that editing one rebuilds it.
+  execute_process(
+    COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${source_dir} --generate-dependencies ${xml}
+    OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" files "${files}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${source_dir} --generate-source --manual-register
+      --c-name ${c_name} --target=${output} ${xml}
+    DEPENDS ${xml} ${files}
+    COMMENT "Compiling the resource bundle ${name}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+  # Generated code: the project's warnings are not for it.
+  set_source_files_properties(${output} PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()
