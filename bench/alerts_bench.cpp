@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
-#include <httplib.h>
 #include <stdlib.h>
 #include <webkit/webkit.h>
 
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "alerts/Popup.h"
@@ -22,6 +20,7 @@
 #include "BenchHome.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/Loopback.h"
 
 namespace {
 
@@ -41,12 +40,17 @@ bool pumpUntil(const std::function<bool()>& done, double seconds) {
 
 // The page posts "notify"; the clock stops when the popup panel is mapped.
 void notifyToPopup(int rounds) {
-  httplib::Server page;
-  page.Get("/app", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html><body>cabinet</body></html>", "text/html");
-  });
-  int port = page.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { page.listen_after_bind(); });
+  loopback::Listener page(
+      [](const loopback::Request& req, loopback::Response& res) {
+        if (req.path != "/app") {
+          res.status = 404;
+          return;
+        }
+        res.set_content("<html><body>cabinet</body></html>", "text/html");
+      },
+      {{"GET"}});
+  page.start();
+  int port = page.port();
 
   Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
   Store::save("token", "bench");
@@ -80,7 +84,6 @@ void notifyToPopup(int rounds) {
                 ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
   shell.reset();
   page.stop();
-  serving.join();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "devservice/Http.h"
+#include "devservice/ServiceError.h"
 
 namespace devservice {
 

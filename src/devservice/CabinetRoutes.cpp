@@ -3,6 +3,7 @@
 
 #include "devservice/DevService.h"
 #include "devservice/Http.h"
+#include "devservice/JsonBody.h"
 
 namespace devservice {
 
@@ -10,26 +11,10 @@ namespace {
 
 const ServiceError kInvalid{422, "invalid", "Некорректный запрос"};
 
-// A conversation id given as text or as a whole number.
-std::optional<std::string> dialogId(const nlohmann::json& body) {
-  auto it = body.find("dialog");
-  if (it == body.end()) return std::nullopt;
-  if (it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
-  if (it->is_number_unsigned()) return std::to_string(it->get<unsigned long long>());
-  return std::nullopt;
-}
-
-// Text members that may be left out; a wrong type is a refusal, not a default.
-bool optionalText(const nlohmann::json& body, const char* key, std::string& out) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return true;
-  if (!it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
+using Need = JsonBody::Need;
 
 template <typename T>
-void sendOutcome(httplib::Response& res, const std::variant<T, ServiceError>& outcome,
+void sendOutcome(Response& res, const std::variant<T, ServiceError>& outcome,
                  const char* key) {
   if (auto* error = std::get_if<ServiceError>(&outcome)) return sendError(res, *error);
   sendJson(res, 200, {{key, std::get<T>(outcome)}});
@@ -38,18 +23,18 @@ void sendOutcome(httplib::Response& res, const std::variant<T, ServiceError>& ou
 }  // namespace
 
 void DevService::addCabinetRoutes() {
-  server_->Get("/api/cabinet/state", route(&DevService::cabinetState));
-  server_->Get("/api/cabinet/events", route(&DevService::cabinetEvents));
-  server_->Get(R"(/api/cabinet/dialogs/([^/]+))", route(&DevService::cabinetDialog));
-  server_->Post("/api/cabinet/answer", route(&DevService::cabinetAnswer));
-  server_->Post("/api/cabinet/reply", route(&DevService::cabinetReply));
-  server_->Post("/api/cabinet/read", route(&DevService::cabinetRead));
+  server_->route("GET", "/api/cabinet/state", route(&DevService::cabinetState));
+  server_->route("GET", "/api/cabinet/events", route(&DevService::cabinetEvents));
+  server_->route("GET", R"(/api/cabinet/dialogs/([^/]+))", route(&DevService::cabinetDialog));
+  server_->route("POST", "/api/cabinet/answer", route(&DevService::cabinetAnswer));
+  server_->route("POST", "/api/cabinet/reply", route(&DevService::cabinetReply));
+  server_->route("POST", "/api/cabinet/read", route(&DevService::cabinetRead));
 }
 
-std::optional<std::string> DevService::cabinetOperator(const httplib::Request& req,
-                                                       httplib::Response& res) const {
+std::optional<std::string> DevService::cabinetOperator(const Request& req,
+                                                       Response& res) const {
   if (auto email = sessionEmail(req)) return email;
-  auto sid = cookie(req, "quorix_sid");
+  auto sid = cookie(req, kSessionCookie);
   auto reason = sid ? sessions_.endReason(*sid) : std::nullopt;
   auto login = loginPathFor(req);
   sendJson(res, 401,
@@ -62,7 +47,7 @@ std::optional<std::string> DevService::cabinetOperator(const httplib::Request& r
   return std::nullopt;
 }
 
-void DevService::cabinetState(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetState(const Request& req, Response& res) {
   auto email = cabinetOperator(req, res);
   if (!email) return;
   auto state = cabinet_.state();
@@ -71,11 +56,11 @@ void DevService::cabinetState(const httplib::Request& req, httplib::Response& re
 }
 
 // ?after=N: the feed entries after N (0 or none: all that are kept).
-void DevService::cabinetEvents(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetEvents(const Request& req, Response& res) {
   if (!cabinetOperator(req, res)) return;
   long long after = 0;
-  if (req.has_param("after")) {
-    auto text = req.get_param_value("after");
+  if (req.hasParam("after")) {
+    auto text = req.param("after");
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), after);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || after < 0)
       return sendError(res, kInvalid);
@@ -83,42 +68,42 @@ void DevService::cabinetEvents(const httplib::Request& req, httplib::Response& r
   sendJson(res, 200, cabinet_.events(after));
 }
 
-void DevService::cabinetDialog(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetDialog(const Request& req, Response& res) {
   if (!cabinetOperator(req, res)) return;
-  auto found = cabinet_.conversation(req.matches[1].str());
+  auto found = cabinet_.conversation(req.matches[1]);
   if (!found) return sendError(res, {404, "not_found", "Диалог не найден"});
   sendJson(res, 200, {{"now", now()}, {"dialog", *found}});
 }
 
 // {"dialog", "tab"?}: the operator takes the conversation.
-void DevService::cabinetAnswer(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetAnswer(const Request& req, Response& res) {
   auto email = cabinetOperator(req, res);
   if (!email) return;
-  auto body = objectBody(req);
-  std::string tab;
-  auto id = body ? dialogId(*body) : std::nullopt;
-  if (!id || !optionalText(*body, "tab", tab)) return sendError(res, kInvalid);
+  JsonBody body(req.body);
+  auto id = body.id("dialog", Need::required);
+  auto tab = body.text("tab").value_or("");
+  if (!body.valid()) return sendError(res, kInvalid);
   sendOutcome(res, cabinet_.answer(*id, tab, *email), "dialog");
 }
 
 // {"dialog", "tab"?, "text"}: the operator's answer to the visitor.
-void DevService::cabinetReply(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetReply(const Request& req, Response& res) {
   auto email = cabinetOperator(req, res);
   if (!email) return;
-  auto body = objectBody(req);
-  std::string tab, text;
-  auto id = body ? dialogId(*body) : std::nullopt;
-  if (!id || !optionalText(*body, "tab", tab) || !optionalText(*body, "text", text))
-    return sendError(res, kInvalid);
+  JsonBody body(req.body);
+  auto id = body.id("dialog", Need::required);
+  auto tab = body.text("tab").value_or("");
+  auto text = body.text("text").value_or("");
+  if (!body.valid()) return sendError(res, kInvalid);
   sendOutcome(res, cabinet_.reply(*id, tab, text, *email), "dialog");
 }
 
 // {"dialog"}: the operator has seen the conversation.
-void DevService::cabinetRead(const httplib::Request& req, httplib::Response& res) {
+void DevService::cabinetRead(const Request& req, Response& res) {
   if (!cabinetOperator(req, res)) return;
-  auto body = objectBody(req);
-  auto id = body ? dialogId(*body) : std::nullopt;
-  if (!id) return sendError(res, kInvalid);
+  JsonBody body(req.body);
+  auto id = body.id("dialog", Need::required);
+  if (!body.valid()) return sendError(res, kInvalid);
   sendOutcome(res, cabinet_.markRead(*id), "dialog");
 }
 

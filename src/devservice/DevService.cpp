@@ -1,70 +1,43 @@
 #include "devservice/DevService.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include "devservice/Http.h"
 
 namespace devservice {
 
-// httplib keeps a bound socket open until it has listened; this lets a service that is
-// stopped before it ever served close it.
-class DevService::Listener : public httplib::Server {
- public:
-  void closeUnused() {
-    auto sock = svr_sock_.exchange(INVALID_SOCKET);
-    if (sock != INVALID_SOCKET) ::close(sock);
-  }
-};
-
 DevService::DevService(Options options)
     : options_(std::move(options)),
       signIn_(SignIn::Settings{options_.operators, options_.codeLifetime, options_.resendAfter,
                                options_.mailFrom, [this] { return now(); }}),
       cabinet_([this] { return now(); }),
-      server_(std::make_unique<Listener>()) {
+      server_(std::make_unique<HttpServer>(HttpServer::Settings{kPayloadLimit})) {
   if (!options_.clock) {
     options_.clock = [] {
       using namespace std::chrono;
       return duration<double>(steady_clock::now().time_since_epoch()).count();
     };
   }
-  // httplib's default adds SO_REUSEPORT, which would let a second service share a busy port
-  // and take half its calls; only a quick restart after TIME_WAIT is wanted.
-  server_->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
   cabinet_.seed();
-  server_->set_payload_max_length(kPayloadLimit);
-  // httplib cannot end idle kept-alive connections when it stops; each would hold stop()
-  // for the whole keep-alive wait. One request per connection keeps stopping prompt.
-  server_->set_keep_alive_max_count(1);
-  server_->set_keep_alive_timeout(2);
-  server_->set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        // Handlers that answered have a body; this fills the replies httplib made by itself
-        // (no route, body too large) so every /api answer stays JSON.
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        switch (res.status) {
-          case 404:
-            sendError(res, {404, "not_found", "Не найдено"});
-            break;
-          case 413:
-            sendError(res, {413, "too_large", "Слишком большой запрос"});
-            break;
-          default:
-            sendError(res, {res.status, "error", reasonPhrase(res.status)});
-            break;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        sendError(res, {500, "internal", "Внутренняя ошибка сервера"});
-      });
+  server_->onError([](Response& res) {
+    // Handlers that answered have a body; this fills the replies the server made by itself
+    // (no route, body too large) so every /api answer stays JSON.
+    if (!res.body.empty()) return false;
+    switch (res.status) {
+      case 404:
+        sendError(res, {404, "not_found", "Не найдено"});
+        break;
+      case 413:
+        sendError(res, {413, "too_large", "Слишком большой запрос"});
+        break;
+      default:
+        sendError(res, {res.status, "error", reasonPhrase(res.status)});
+        break;
+    }
+    return true;
+  });
+  server_->onException(
+      [](Response& res) { sendError(res, {500, "internal", "Внутренняя ошибка сервера"}); });
   addRoutes();
 }
 
@@ -76,8 +49,7 @@ std::string DevService::origin() const { return "http://127.0.0.1:" + std::to_st
 
 bool DevService::bind(int port) {
   if (stopRequested_ || serving_ || port < 0 || port > 65535) return false;
-  int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                        : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  int bound = server_->bind("127.0.0.1", port);
   if (bound <= 0) return false;
   port_ = bound;
   serving_ = true;
@@ -87,9 +59,9 @@ bool DevService::bind(int port) {
 bool DevService::serve() {
   bool ok = false;
   if (stopRequested_)
-    static_cast<Listener&>(*server_).closeUnused();
+    server_->closeUnused();
   else
-    ok = server_->listen_after_bind();
+    ok = server_->listenAfterBind();
   serving_ = false;
   return ok;
 }
@@ -113,10 +85,10 @@ bool DevService::listen(int port) {
 void DevService::stop() {
   std::lock_guard lock(lifecycle_);
   stopRequested_ = true;
-  // httplib's stop only works once its loop runs, so wait for that before asking.
+  // The server's stop only works once its loop runs, so wait for that before asking.
   bool asked = false;
   while (serving_) {
-    if (!asked && server_->is_running()) {
+    if (!asked && server_->isRunning()) {
       server_->stop();
       asked = true;
     } else {
@@ -126,8 +98,8 @@ void DevService::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-DevService::Handler DevService::gate(Handler handler) {
-  return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+Handler DevService::gate(Handler handler) {
+  return [this, handler = std::move(handler)](const Request& req, Response& res) {
     // The client's calls and the cabinet page loads; not the page's poll, whose one a
     // second would push out what a test looks for.
     bool logged = (req.path.rfind("/api/", 0) == 0 && req.path != "/api/cabinet/events") ||
@@ -135,16 +107,16 @@ DevService::Handler DevService::gate(Handler handler) {
     nlohmann::json entry;
     if (logged) {
       auto header = [&](const char* name) -> nlohmann::json {
-        if (!req.has_header(name)) return nullptr;
-        return req.get_header_value(name);
+        if (!req.hasHeader(name)) return nullptr;
+        return req.header(name);
       };
       nlohmann::json names = nullptr;
-      if (req.has_header("Cookie")) {
+      if (req.hasHeader("Cookie")) {
         names = nlohmann::json::array();
         for (auto& [name, value] : requestCookies(req)) names.push_back(name);
       }
       // Whether the session cookie came and still names a live session; never the token.
-      auto sid = cookie(req, "quorix_sid");
+      auto sid = cookie(req, kSessionCookie);
       entry = {{"method", req.method},
                {"path", req.path},
                {"cookies", names},
@@ -175,8 +147,8 @@ DevService::Handler DevService::gate(Handler handler) {
   };
 }
 
-DevService::Handler DevService::route(Member member) {
-  return gate([this, member](const httplib::Request& req, httplib::Response& res) {
+Handler DevService::route(Member member) {
+  return gate([this, member](const Request& req, Response& res) {
     (this->*member)(req, res);
   });
 }
@@ -186,19 +158,16 @@ void DevService::addRoutes() {
   addControlRoutes();
   addCabinetRoutes();
   addSiteRoutes();
-  // Anything else under /api answers like the service does: JSON, not httplib's empty 404.
-  auto unknown = gate([](const httplib::Request&, httplib::Response& res) {
+  // Anything else under /api answers like the service does: JSON, not the server's empty 404.
+  auto unknown = gate([](const Request&, Response& res) {
     sendError(res, {404, "not_found", "Не найдено"});
   });
-  server_->Get(R"(/api/.*)", unknown);
-  server_->Post(R"(/api/.*)", unknown);
-  server_->Put(R"(/api/.*)", unknown);
-  server_->Patch(R"(/api/.*)", unknown);
-  server_->Delete(R"(/api/.*)", unknown);
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+    server_->route(method, R"(/api/.*)", unknown);
 }
 
-std::optional<std::string> DevService::sessionEmail(const httplib::Request& req) const {
-  auto sid = cookie(req, "quorix_sid");
+std::optional<std::string> DevService::sessionEmail(const Request& req) const {
+  auto sid = cookie(req, kSessionCookie);
   if (!sid) return std::nullopt;
   return sessions_.emailOf(*sid);
 }

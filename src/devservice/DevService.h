@@ -1,6 +1,4 @@
 #pragma once
-#include <httplib.h>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "devservice/Cabinet.h"
 #include "devservice/Downloads.h"
 #include "devservice/Faults.h"
+#include "devservice/HttpServer.h"
 #include "devservice/RequestLog.h"
 #include "devservice/Sessions.h"
 #include "devservice/SignIn.h"
@@ -61,8 +60,6 @@ class DevService {
   void keepSessionsIn(const std::string& file) { sessions_.keepIn(file); }
 
  private:
-  using Handler = httplib::Server::Handler;
-
   bool bind(int port);
   bool serve();
   double now() const;
@@ -76,58 +73,58 @@ class DevService {
   // Every route goes through here: planned failures answer first, and calls under /api/
   // (but the page's poll) and the cabinet's /app requests are written to the request log.
   Handler gate(Handler handler);
-  using Member = void (DevService::*)(const httplib::Request&, httplib::Response&);
+  using Member = void (DevService::*)(const Request&, Response&);
   Handler route(Member member);
 
   // /api handlers
-  void loginEmail(const httplib::Request& req, httplib::Response& res);
-  void loginCode(const httplib::Request& req, httplib::Response& res);
-  void logout(const httplib::Request& req, httplib::Response& res);
-  void version(const httplib::Request& req, httplib::Response& res);
-  void me(const httplib::Request& req, httplib::Response& res);
+  void loginEmail(const Request& req, Response& res);
+  void loginCode(const Request& req, Response& res);
+  void logout(const Request& req, Response& res);
+  void version(const Request& req, Response& res);
+  void me(const Request& req, Response& res);
 
   // /dev handlers
-  void devMailbox(const httplib::Request& req, httplib::Response& res);
-  void devLatestCode(const httplib::Request& req, httplib::Response& res);
-  void devRequests(const httplib::Request& req, httplib::Response& res);
-  void devClearRequests(const httplib::Request& req, httplib::Response& res);
-  void devVersion(const httplib::Request& req, httplib::Response& res);
-  void devRevoke(const httplib::Request& req, httplib::Response& res);
-  void devSessions(const httplib::Request& req, httplib::Response& res);
-  void devFail(const httplib::Request& req, httplib::Response& res);
-  void devVisitorMessage(const httplib::Request& req, httplib::Response& res);
-  void devVisitorHandoff(const httplib::Request& req, httplib::Response& res);
-  void devFailReplies(const httplib::Request& req, httplib::Response& res);
-  void devReplies(const httplib::Request& req, httplib::Response& res);
-  void devAnswers(const httplib::Request& req, httplib::Response& res);
-  void devDialogs(const httplib::Request& req, httplib::Response& res);
-  void devPutFile(const httplib::Request& req, httplib::Response& res);
+  void devMailbox(const Request& req, Response& res);
+  void devLatestCode(const Request& req, Response& res);
+  void devRequests(const Request& req, Response& res);
+  void devClearRequests(const Request& req, Response& res);
+  void devVersion(const Request& req, Response& res);
+  void devRevoke(const Request& req, Response& res);
+  void devSessions(const Request& req, Response& res);
+  void devFail(const Request& req, Response& res);
+  void devVisitorMessage(const Request& req, Response& res);
+  void devVisitorHandoff(const Request& req, Response& res);
+  void devFailReplies(const Request& req, Response& res);
+  void devReplies(const Request& req, Response& res);
+  void devAnswers(const Request& req, Response& res);
+  void devDialogs(const Request& req, Response& res);
+  void devPutFile(const Request& req, Response& res);
 
   // site pages
-  void home(const httplib::Request& req, httplib::Response& res);
-  void appPage(const httplib::Request& req, httplib::Response& res);
-  void appFile(const httplib::Request& req, httplib::Response& res);
-  void loginPage(const httplib::Request& req, httplib::Response& res);
-  void downloadPage(const httplib::Request& req, httplib::Response& res);
-  void staticFile(const httplib::Request& req, httplib::Response& res);
+  void home(const Request& req, Response& res);
+  void appPage(const Request& req, Response& res);
+  void appFile(const Request& req, Response& res);
+  void loginPage(const Request& req, Response& res);
+  void downloadPage(const Request& req, Response& res);
+  void staticFile(const Request& req, Response& res);
 
   // /api/cabinet handlers, for the cabinet page
-  void cabinetState(const httplib::Request& req, httplib::Response& res);
-  void cabinetEvents(const httplib::Request& req, httplib::Response& res);
-  void cabinetDialog(const httplib::Request& req, httplib::Response& res);
-  void cabinetAnswer(const httplib::Request& req, httplib::Response& res);
-  void cabinetReply(const httplib::Request& req, httplib::Response& res);
-  void cabinetRead(const httplib::Request& req, httplib::Response& res);
+  void cabinetState(const Request& req, Response& res);
+  void cabinetEvents(const Request& req, Response& res);
+  void cabinetDialog(const Request& req, Response& res);
+  void cabinetAnswer(const Request& req, Response& res);
+  void cabinetReply(const Request& req, Response& res);
+  void cabinetRead(const Request& req, Response& res);
 
   // The live session of the request's cookie.
-  std::optional<std::string> sessionEmail(const httplib::Request& req) const;
+  std::optional<std::string> sessionEmail(const Request& req) const;
   // Where a browser without a live session goes: "/login", or "/login?reason=elsewhere"
   // when its session ended because the operator signed in elsewhere.
-  std::string loginPathFor(const httplib::Request& req) const;
+  std::string loginPathFor(const Request& req) const;
   // The operator of a cabinet call; without a live session answers 401 (naming the sign-in
   // page to go to) and gives nothing.
-  std::optional<std::string> cabinetOperator(const httplib::Request& req,
-                                             httplib::Response& res) const;
+  std::optional<std::string> cabinetOperator(const Request& req,
+                                             Response& res) const;
   std::string announcedVersion() const;
 
   Options options_;
@@ -142,8 +139,7 @@ class DevService {
   mutable std::mutex versionMutex_;
   nlohmann::json announced_ = nlohmann::json::object();
 
-  class Listener;  // the httplib server, able to close an unused socket
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<HttpServer> server_;
   std::atomic<int> port_{0};
   std::atomic<bool> serving_{false};
   std::atomic<bool> stopRequested_{false};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devservice/Http.h"
+#include "devservice/ServiceError.h"
 
 namespace devservice {
 

@@ -14,20 +14,14 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-void sendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void sendJson(Response& res, int status, const nlohmann::json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+  res.setContent(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                   "application/json; charset=utf-8");
 }
 
-void sendError(httplib::Response& res, const ServiceError& error) {
+void sendError(Response& res, const ServiceError& error) {
   sendJson(res, error.status, {{"detail", {{"code", error.code}, {"message", error.message}}}});
-}
-
-std::optional<nlohmann::json> objectBody(const httplib::Request& req) {
-  auto parsed = nlohmann::json::parse(req.body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
 }
 
 std::vector<std::pair<std::string, std::string>> parseCookies(std::string_view header) {
@@ -45,17 +39,17 @@ std::vector<std::pair<std::string, std::string>> parseCookies(std::string_view h
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> requestCookies(const httplib::Request& req) {
+std::vector<std::pair<std::string, std::string>> requestCookies(const Request& req) {
   std::vector<std::pair<std::string, std::string>> out;
-  size_t count = req.get_header_value_count("Cookie");
+  size_t count = req.headerCount("Cookie");
   for (size_t i = 0; i < count; ++i) {
-    auto pairs = parseCookies(req.get_header_value("Cookie", i));
+    auto pairs = parseCookies(req.header("Cookie", i));
     out.insert(out.end(), pairs.begin(), pairs.end());
   }
   return out;
 }
 
-std::optional<std::string> cookie(const httplib::Request& req, std::string_view name) {
+std::optional<std::string> cookie(const Request& req, std::string_view name) {
   for (auto& [n, v] : requestCookies(req))
     if (n == name) return v;
   return std::nullopt;
@@ -88,10 +82,10 @@ std::string reasonPhrase(int status) {
   }
 }
 
-void sendGatewayPage(httplib::Response& res, int status) {
+void sendGatewayPage(Response& res, int status) {
   std::string title = std::to_string(status) + " " + reasonPhrase(status);
   res.status = status;
-  res.set_content("<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" +
+  res.setContent("<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" +
                       title +
                       "</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n",
                   "text/html");

@@ -1,6 +1,4 @@
 #pragma once
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -8,33 +6,29 @@
 #include <utility>
 #include <vector>
 
+#include "devservice/HttpServer.h"
+#include "devservice/ServiceError.h"
+
 namespace devservice {
 
-// A refusal as the service phrases it: the status and the `detail` {code, message} body.
-struct ServiceError {
-  int status;
-  std::string code;
-  std::string message;
-};
+// The cookie that carries the session token.
+inline constexpr std::string_view kSessionCookie = "quorix_sid";
 
 // Replies are always UTF-8 JSON; bytes that are not UTF-8 (echoed bodies) become U+FFFD
 // rather than failing the reply.
-void sendJson(httplib::Response& res, int status, const nlohmann::json& body);
-void sendError(httplib::Response& res, const ServiceError& error);
-
-// The body as a JSON object, or nothing when it is not one (empty, broken, another type).
-std::optional<nlohmann::json> objectBody(const httplib::Request& req);
+void sendJson(Response& res, int status, const nlohmann::json& body);
+void sendError(Response& res, const ServiceError& error);
 
 // Cookie pairs in order, from every Cookie header: "a=1; b=2" gives (a, 1), (b, 2).
 // Pieces without "=" are skipped; names and values are taken as they stand.
 std::vector<std::pair<std::string, std::string>> parseCookies(std::string_view header);
-std::vector<std::pair<std::string, std::string>> requestCookies(const httplib::Request& req);
+std::vector<std::pair<std::string, std::string>> requestCookies(const Request& req);
 
 // The first cookie of that name, when the request carries it.
-std::optional<std::string> cookie(const httplib::Request& req, std::string_view name);
+std::optional<std::string> cookie(const Request& req, std::string_view name);
 
 // The page a gateway in front of the service shows when the backend is down.
-void sendGatewayPage(httplib::Response& res, int status);
+void sendGatewayPage(Response& res, int status);
 std::string reasonPhrase(int status);
 
 // "через 1 секунду", "2 секунды", "5 секунд": the noun form that follows a count.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devservice/Http.h"
 #include "devservice/Random.h"
 
 namespace devservice {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "devservice/Http.h"
+#include "devservice/ServiceError.h"
 
 namespace devservice {
 

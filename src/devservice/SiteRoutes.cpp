@@ -8,62 +8,62 @@ namespace devservice {
 
 namespace {
 
-void sendPage(httplib::Response& res, const std::string& html) {
+void sendPage(Response& res, std::string html) {
   res.status = 200;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(html, "text/html; charset=utf-8");
+  res.setHeader("Cache-Control", "no-store");
+  res.setContent(std::move(html), "text/html; charset=utf-8");
 }
 
 }  // namespace
 
 void DevService::addSiteRoutes() {
-  server_->Get("/", route(&DevService::home));
+  server_->route("GET", "/", route(&DevService::home));
   // Files before the page, which takes every other path under /app.
-  server_->Get(R"(/app/files/([^/]+))", route(&DevService::appFile));
-  server_->Get(R"(/app(/.*)?)", route(&DevService::appPage));
-  server_->Get("/login", route(&DevService::loginPage));
-  server_->Get("/download", route(&DevService::downloadPage));
-  server_->Get(R"(/static/(.+))", route(&DevService::staticFile));
+  server_->route("GET", R"(/app/files/([^/]+))", route(&DevService::appFile));
+  server_->route("GET", R"(/app(/.*)?)", route(&DevService::appPage));
+  server_->route("GET", "/login", route(&DevService::loginPage));
+  server_->route("GET", "/download", route(&DevService::downloadPage));
+  server_->route("GET", R"(/static/(.+))", route(&DevService::staticFile));
 }
 
-std::string DevService::loginPathFor(const httplib::Request& req) const {
-  auto sid = cookie(req, "quorix_sid");
+std::string DevService::loginPathFor(const Request& req) const {
+  auto sid = cookie(req, kSessionCookie);
   if (sid && sessions_.endReason(*sid) == "elsewhere") return "/login?reason=elsewhere";
   return "/login";
 }
 
-void DevService::home(const httplib::Request&, httplib::Response& res) { res.set_redirect("/app"); }
+void DevService::home(const Request&, Response& res) { res.redirect("/app"); }
 
 // Deep paths ("/app/dialogs/7") give the same page: the route travels in the hash.
-void DevService::appPage(const httplib::Request& req, httplib::Response& res) {
+void DevService::appPage(const Request& req, Response& res) {
   auto email = sessionEmail(req);
   if (!email) {
-    res.set_header("Cache-Control", "no-store");
-    return res.set_redirect(loginPathFor(req));
+    res.setHeader("Cache-Control", "no-store");
+    return res.redirect(loginPathFor(req));
   }
   sendPage(res, assets::cabinetPage(*email));
 }
 
-void DevService::appFile(const httplib::Request& req, httplib::Response& res) {
-  if (!sessionEmail(req)) return res.set_redirect(loginPathFor(req));
-  auto name = req.matches[1].str();
+void DevService::appFile(const Request& req, Response& res) {
+  if (!sessionEmail(req)) return res.redirect(loginPathFor(req));
+  auto name = req.matches[1];
   auto file = downloads_.get(name);
   if (!file) return sendError(res, {404, "not_found", "Файл не найден"});
   res.status = 200;
-  res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(file->body, file->type.c_str());
+  res.setHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
+  res.setHeader("Cache-Control", "no-store");
+  res.setContent(file->body, file->type);
 }
 
-void DevService::loginPage(const httplib::Request& req, httplib::Response& res) {
-  sendPage(res, assets::loginPage(req.get_param_value("reason") == "elsewhere"));
+void DevService::loginPage(const Request& req, Response& res) {
+  sendPage(res, assets::loginPage(req.param("reason") == "elsewhere"));
 }
 
-void DevService::downloadPage(const httplib::Request&, httplib::Response& res) {
+void DevService::downloadPage(const Request&, Response& res) {
   sendPage(res, assets::downloadPage(announcedVersion()));
 }
 
-void DevService::staticFile(const httplib::Request& req, httplib::Response& res) {
+void DevService::staticFile(const Request& req, Response& res) {
   struct Asset {
     const char* name;
     std::string_view (*content)();
@@ -75,13 +75,13 @@ void DevService::staticFile(const httplib::Request& req, httplib::Response& res)
       {"login.js", assets::loginScript, "text/javascript; charset=utf-8"},
       {"logo.svg", assets::logoSvg, "image/svg+xml"},
   };
-  auto name = req.matches[1].str();
+  auto name = req.matches[1];
   for (auto& asset : kAssets) {
     if (name != asset.name) continue;
     auto content = asset.content();
     res.status = 200;
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(content.data(), content.size(), asset.type);
+    res.setHeader("Cache-Control", "no-cache");
+    res.setContent(std::string(content), asset.type);
     return;
   }
   sendError(res, {404, "not_found", "Не найдено"});

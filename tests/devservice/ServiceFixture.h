@@ -1,6 +1,5 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "devservice/DevService.h"
+#include "support/Loopback.h"
 
 // One reply as the tests look at it.
 struct Reply {
@@ -19,7 +19,7 @@ struct Reply {
   std::string body;
   std::string contentType;
   nlohmann::json json;  // discarded when the body is not JSON
-  httplib::Headers headers;
+  loopback::Headers headers;
 
   std::string detailCode() const {
     if (!json.is_object() || !json.contains("detail")) return {};
@@ -53,9 +53,9 @@ class ServiceFixture : public testing::Test {
   int port() const { return service_->port(); }
 
   Reply call(const std::string& method, const std::string& path, const std::string& body = {},
-             httplib::Headers headers = {}) {
-    httplib::Client client("127.0.0.1", port());
-    httplib::Result result = method == "GET" ? client.Get(path, headers)
+             loopback::Headers headers = {}) {
+    loopback::Client client("127.0.0.1", port());
+    loopback::Result result = method == "GET" ? client.Get(path, headers)
                              : method == "POST"
                                  ? client.Post(path, headers, body, "application/json")
                                  : client.Delete(path, headers);
@@ -68,18 +68,18 @@ class ServiceFixture : public testing::Test {
     reply.json = nlohmann::json::parse(reply.body, nullptr, false);
     return reply;
   }
-  Reply get(const std::string& path, httplib::Headers headers = {}) {
+  Reply get(const std::string& path, loopback::Headers headers = {}) {
     return call("GET", path, {}, std::move(headers));
   }
-  Reply post(const std::string& path, const nlohmann::json& body, httplib::Headers headers = {}) {
+  Reply post(const std::string& path, const nlohmann::json& body, loopback::Headers headers = {}) {
     return call("POST", path, body.dump(), std::move(headers));
   }
   Reply postRaw(const std::string& path, const std::string& body) {
     return call("POST", path, body);
   }
 
-  static httplib::Headers withCookie(const std::string& cookie) { return {{"Cookie", cookie}}; }
-  static httplib::Headers session(const std::string& token) {
+  static loopback::Headers withCookie(const std::string& cookie) { return {{"Cookie", cookie}}; }
+  static loopback::Headers session(const std::string& token) {
     return withCookie("quorix_sid=" + token);
   }
 

@@ -1,6 +1,5 @@
 // The real quorix-devservice program: start line, codes on its console, clean exit on SIGTERM.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +12,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "support/Loopback.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(DevServiceProgram, ServesPrintsCodesAndStopsOnSigterm) {
   int port = std::stoi(m[1]);
   ASSERT_GT(port, 0);
 
-  httplib::Client client("127.0.0.1", port);
+  loopback::Client client("127.0.0.1", port);
   auto version = client.Get("/api/app/version");
   ASSERT_TRUE(version);
   EXPECT_EQ(nlohmann::json::parse(version->body)["url"],

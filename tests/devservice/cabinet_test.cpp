@@ -20,7 +20,7 @@ class DevServiceCabinet : public ServiceFixture {
     if (token_.empty()) token_ = signIn("live@example.com");
     return token_;
   }
-  httplib::Headers op() { return session(operatorToken()); }
+  loopback::Headers op() { return session(operatorToken()); }
 
   Reply events(long long after) {
     return get("/api/cabinet/events?after=" + std::to_string(after), op());
@@ -47,7 +47,7 @@ TEST_F(DevServiceCabinet, PageAndFeedFollowTheSession) {
 
   struct Case {
     const char* what;
-    httplib::Headers headers;
+    loopback::Headers headers;
     const char* login;  // nullptr: the session is live and the page is served
   };
   const Case cases[] = {
@@ -274,7 +274,7 @@ TEST_F(DevServiceCabinet, StaticFilesPagesAndDownloads) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto r = get(c.path, c.signedIn ? op() : httplib::Headers{});
+    auto r = get(c.path, c.signedIn ? op() : loopback::Headers{});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.contentType, c.type);
     auto disposition = r.headers.find("Content-Disposition");
@@ -348,8 +348,8 @@ TEST_F(DevServiceCabinet, BrokenInputGetsJsonRefusals) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 60));
-    httplib::Client client("127.0.0.1", port());
-    httplib::Headers headers;
+    loopback::Client client("127.0.0.1", port());
+    loopback::Headers headers;
     if (c.signedIn) headers.emplace("Cookie", sid);
     auto r = std::string(c.method) == "GET" ? client.Get(c.path, headers)
                                             : client.Post(c.path, headers, c.body, "application/json");

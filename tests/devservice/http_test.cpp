@@ -24,7 +24,7 @@ TEST(DevServiceHttp, CookieHeaderIsSplitIntoPairs) {
 }
 
 TEST(DevServiceHttp, CookieIsLookedUpInEveryCookieHeader) {
-  httplib::Request req;
+  devservice::Request req;
   req.headers.emplace("Cookie", "theme=dark");
   EXPECT_EQ(devservice::cookie(req, "quorix_sid"), std::nullopt);
   req.headers.emplace("Cookie", "quorix_sid=tok; quorix_sid=later");

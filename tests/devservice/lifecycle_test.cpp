@@ -1,16 +1,16 @@
 // Starting and stopping: loopback only, busy ports, stop from another thread.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <thread>
 
 #include "devservice/DevService.h"
+#include "support/Loopback.h"
 
 namespace {
 
 int versionStatus(const char* host, int port) {
-  httplib::Client client(host, port);
+  loopback::Client client(host, port);
   client.set_connection_timeout(2);
   auto r = client.Get("/api/app/version");
   return r ? r->status : 0;

@@ -1,11 +1,13 @@
-// The cabinet page's scripts as served, run by node when the machine has it: every script
-// parses, and the bridge, talking to the live service, posts what the client expects.
+// The cabinet page's scripts, run by node from the site folder: every script parses and is
+// served as it stands, and the bridge, talking to the live service, posts what the client
+// expects.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "ServiceFixture.h"
@@ -43,6 +45,15 @@ Run run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+fs::path siteFile(const std::string& name) {
+  return fs::path(QUORIX_SOURCE_DIR) / "src" / "devservice" / "site" / name;
+}
+
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class DevServicePageScript : public ServiceFixture {
  protected:
@@ -87,10 +98,13 @@ TEST_F(DevServicePageScript, EveryScriptParses) {
       {"cabinet.js", get("/static/cabinet.js").body},
       {"login.js", get("/static/login.js").body},
   };
-  for (auto& [name, text] : scripts) {
+  for (auto& [name, served] : scripts) {
     SCOPED_TRACE(name);
+    auto file = siteFile(name);
+    auto text = contentOf(file);
     ASSERT_GT(text.size(), 500u);
-    auto checked = run(quoted(node_) + " --check " + quoted(write(name, text)));
+    EXPECT_EQ(served, text) << "served as the file has it";
+    auto checked = run(quoted(node_) + " --check " + quoted(file));
     EXPECT_EQ(checked.status, 0) << checked.out;
   }
 }
@@ -141,7 +155,10 @@ TEST_F(DevServicePageScript, BridgePostsAlertsAndAnswersEveryReply) {
   std::string queued = post("/dev/visitor/message", {{"visitor", "Игорь"}, {"site", ""}, {"text", "Ау"}})
                            .json["dialog"];
 
-  auto script = write("scenario.js", kPrologue + bridgeOf(token) + kScenario);
+  // The bridge runs from its file, as a module of the scenario, with the globals set above.
+  auto script = write("scenario.js", std::string(kPrologue) + "require(" +
+                                         nlohmann::json(siteFile("bridge.js").string()).dump() +
+                                         ");\n" + kScenario);
   setenv("QUORIX_ORIGIN", ("http://127.0.0.1:" + std::to_string(port())).c_str(), 1);
   setenv("QUORIX_SID", token.c_str(), 1);
   setenv("QUORIX_AFTER", std::to_string(after).c_str(), 1);

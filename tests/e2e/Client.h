@@ -2,7 +2,6 @@
 // The end-to-end rig: the real quorix-devservice and quorix binaries in a throw-away home,
 // driven only through the debug directory and the local service's endpoints.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "store/Files.h"
+#include "support/Loopback.h"
 #include "support/Process.h"
 #include "support/TempHome.h"
 
@@ -117,12 +117,12 @@ class Service {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   nlohmann::json get(const std::string& path) {
-    httplib::Client c("127.0.0.1", port_);
+    loopback::Client c("127.0.0.1", port_);
     auto r = c.Get(path);
     return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   }
   nlohmann::json post(const std::string& path, const nlohmann::json& body) {
-    httplib::Client c("127.0.0.1", port_);
+    loopback::Client c("127.0.0.1", port_);
     auto r = c.Post(path, body.dump(), "application/json");
     return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   }

@@ -68,7 +68,7 @@ namespace {
 
 TEST_F(Journey, TheServiceEndingTheSessionElsewhereSignsOut) {
   signInWithNewPin("2468");
-  httplib::Client(("127.0.0.1"), service->port()).Delete("/dev/requests");
+  loopback::Client("127.0.0.1", service->port()).Delete("/dev/requests");
   service->post("/dev/revoke", {{"reason", "elsewhere"}});
   ASSERT_TRUE(waitFor([&] {
     return !std::filesystem::exists(client->dataDir() / "token") && !std::filesystem::exists(client->dataDir() / "pin");

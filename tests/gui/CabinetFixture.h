@@ -3,7 +3,6 @@
 // launcher and the file manager replaced by recorders.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <map>
@@ -17,6 +16,7 @@
 #include "platform/core/FileManager.h"
 #include "platform/core/UrlLauncher.h"
 #include "store/Prefs.h"
+#include "support/Loopback.h"
 #include "support/ManualLoop.h"
 #include "support/Pump.h"
 
@@ -29,7 +29,7 @@ class PageServer {
   struct Reply {
     int status = 200;
     std::string body, contentType = "text/html; charset=utf-8";
-    httplib::Headers headers;
+    loopback::Headers headers;
   };
   struct Seen {
     std::string path, target, cookie, userAgent;
@@ -45,30 +45,23 @@ class PageServer {
   void page(const std::string& path, const std::string& html) { reply(path, Reply{200, html}); }
 
   void start() {
-    if (server_) return;
-    server_ = std::make_unique<httplib::Server>();
-    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
-    // A connection the engine opens ahead and never uses holds stop() for the keep-alive time.
-    server_->set_keep_alive_max_count(1);
-    server_->set_keep_alive_timeout(1);
+    if (running_) return;
     // The first start picks a free port; a restart takes the same one again. (A server that
     // never listened keeps its socket, so no throw-away probe is used to find a port.)
-    if (port_ < 0)
-      port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (!server_->bind_to_port("127.0.0.1", port_))
+    if (!listener_.start(listener_.port() < 0 ? 0 : listener_.port())) {
+      if (listener_.port() < 0) return;
       throw std::runtime_error("cannot bind the page port again");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
+    }
+    running_ = true;
   }
   void stop() {
-    if (!server_) return;
-    server_->stop();
-    thread_.join();
-    server_.reset();
+    if (!running_) return;
+    listener_.stop();
+    running_ = false;
   }
 
-  int port() const { return port_; }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return listener_.port(); }
+  std::string origin() const { return listener_.origin(); }
   std::vector<Seen> seen() const {
     std::lock_guard lock(mutex_);
     return seen_;
@@ -80,7 +73,7 @@ class PageServer {
   }
 
  private:
-  void answer(const httplib::Request& req, httplib::Response& res) {
+  void answer(const loopback::Request& req, loopback::Response& res) {
     std::lock_guard lock(mutex_);
     seen_.push_back({req.path, req.target, req.get_header_value("Cookie"), req.get_header_value("User-Agent")});
     auto it = replies_.find(req.path);
@@ -94,12 +87,13 @@ class PageServer {
     res.set_content(it->second.body, it->second.contentType);
   }
 
-  std::unique_ptr<httplib::Server> server_;
-  int port_ = -1;
-  std::thread thread_;
   mutable std::mutex mutex_;
   std::map<std::string, Reply> replies_;
   std::vector<Seen> seen_;
+  // A connection the engine opens ahead and never uses holds stop() for the keep-alive time.
+  loopback::Listener listener_{[this](const loopback::Request& req, loopback::Response& res) { answer(req, res); },
+                               {{"GET"}, 1, 1}};
+  bool running_ = false;
 };
 
 // What the view told the shell, one line per call.

@@ -1,6 +1,5 @@
 // The shell on real widgets: launch decision, screen flow, footer, sign-out.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <mutex>
@@ -31,32 +30,23 @@ class RecordingService {
   struct Seen {
     std::string method, path, cookie, contentType, body;
   };
-  RecordingService() {
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      seen_.push_back({req.method, req.path, req.get_header_value("Cookie"),
-                       req.get_header_value("Content-Type"), req.body});
-      res.set_content("{}", "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~RecordingService() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  RecordingService() { server_.start(); }
+  std::string url() const { return server_.origin(); }
   std::vector<Seen> seen() {
     std::lock_guard lock(mutex_);
     return seen_;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::vector<Seen> seen_;
+  loopback::Listener server_{[this](const loopback::Request& req, loopback::Response& res) {
+                               std::lock_guard lock(mutex_);
+                               seen_.push_back({req.method, req.path, req.get_header_value("Cookie"),
+                                                req.get_header_value("Content-Type"), req.body});
+                               res.set_content("{}", "application/json");
+                             },
+                             {{"POST"}}};
 };
 
 class ShellTest : public testing::Test {
@@ -153,7 +143,7 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   login->emailEntry().set_text(" operator@example.com");
   g_signal_emit_by_name(login->emailEntry().gobj(), "activate");  // Return in the field
   ASSERT_TRUE(pumpUntil([&] { return login->model()->step() == LoginModel::Step::code; }));
-  httplib::Client mailbox("127.0.0.1", service.port());
+  loopback::Client mailbox("127.0.0.1", service.port());
   auto mail = mailbox.Get("/dev/mailbox/latest?email=operator@example.com");
   ASSERT_TRUE(mail);
   std::string code = nlohmann::json::parse(mail->body).value("code", "");

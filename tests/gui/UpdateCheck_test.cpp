@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/messagedialog.h>
-#include <httplib.h>
 
 #include "app/Dialogs.h"
 #include "app/UpdateCheck.h"
@@ -50,7 +49,7 @@ class UpdateCheckTest : public testing::Test {
     pumpPending();
   }
   void announce(const nlohmann::json& body) {
-    httplib::Client control("127.0.0.1", service.port());
+    loopback::Client control("127.0.0.1", service.port());
     auto reply = control.Post("/dev/version", body.dump(), "application/json");
     ASSERT_TRUE(reply && reply->status == 200);
   }
@@ -124,7 +123,7 @@ TEST_F(UpdateCheckTest, UnusableRepliesAndErrorsAreOneFailure) {
   }
   // An error status from the service.
   announce({{"mac", "999.1"}, {"url", download()}});
-  httplib::Client control("127.0.0.1", service.port());
+  loopback::Client control("127.0.0.1", service.port());
   ASSERT_TRUE(control.Post("/dev/fail", R"({"path":"/api/app/version","status":502,"times":2})", "application/json"));
   EXPECT_TRUE(check(true).empty());
   EXPECT_EQ(check(false), std::vector<Alert>{kFailure});

@@ -113,7 +113,7 @@ TEST_F(ServiceCall, RepliesMapToResultsOverRealHttp) {
       {"/html", 502, "<html><body>Bad Gateway</body></html>", "text/html",
        APIError{502, std::nullopt, generic(502)}},
   };
-  Server server([&](const httplib::Request& req, httplib::Response& res) {
+  Server server([&](const loopback::Request& req, loopback::Response& res) {
     for (const auto& c : cases)
       if (req.path == c.path) {
         res.status = c.status;
@@ -156,7 +156,7 @@ TEST_F(ServiceCall, RedirectToAnotherOriginIsTheReplyAndCarriesNoCookie) {
   Server other;
   const std::string otherPort = std::to_string(other.port());
   // The path picks the target, so nothing is shared with the server's threads.
-  Server server([otherPort](const httplib::Request& req, httplib::Response& res) {
+  Server server([otherPort](const loopback::Request& req, loopback::Response& res) {
     const std::string port = std::to_string(req.local_port);
     std::string location;
     if (req.path == "/port") location = "http://127.0.0.1:" + otherPort + "/steal";
@@ -178,7 +178,7 @@ TEST_F(ServiceCall, RedirectToAnotherOriginIsTheReplyAndCarriesNoCookie) {
 TEST_F(ServiceCall, SameOriginRedirectIsFollowed) {
   // "/old/<status>" redirects with that status, alternately to a relative and an absolute
   // target; both name the same origin.
-  Server server([](const httplib::Request& req, httplib::Response& res) {
+  Server server([](const loopback::Request& req, loopback::Response& res) {
     if (req.path.starts_with("/old/")) {
       res.status = std::stoi(req.path.substr(5));
       res.set_header("Location", res.status % 2 ? "http://" + req.get_header_value("Host") + "/new"
@@ -216,7 +216,7 @@ TEST_F(ServiceCall, SameOriginRedirectIsFollowed) {
 }
 
 TEST_F(ServiceCall, RedirectLoopEndsAfterFiveHops) {
-  Server server([](const httplib::Request&, httplib::Response& res) {
+  Server server([](const loopback::Request&, loopback::Response& res) {
     res.status = 302;
     res.set_header("Location", "/api/loop");
   });
@@ -241,7 +241,7 @@ TEST_F(ServiceCall, UnencodableRequestsFailBeforeAnythingIsSent) {
 
 TEST_F(ServiceCall, RequestHandsItsResultToTheMainLoop) {
   auto loop = ManualLoop::install();
-  Server server([](const httplib::Request&, httplib::Response& res) {
+  Server server([](const loopback::Request&, loopback::Response& res) {
     res.set_content(R"({"latest":"2.0.0"})", "application/json");
   });
   pointAt(server.origin());

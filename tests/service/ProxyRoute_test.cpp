@@ -53,7 +53,7 @@ class ProxyRoute : public testing::TestWithParam<ProxySetup> {
 
 TEST_P(ProxyRoute, DirectFirstThenTheSystemsWay) {
   const ProxySetup& setup = GetParam();
-  Server service([](const httplib::Request&, httplib::Response& res) {
+  Server service([](const loopback::Request&, loopback::Response& res) {
     res.set_content(R"({"via":"service"})", "application/json");
   });
   Server proxy(loopback::forwardTo(service));

@@ -12,7 +12,7 @@
 class ScriptedService {
  public:
   ScriptedService()
-      : server_([this](const httplib::Request& req, httplib::Response& res) {
+      : server_([this](const loopback::Request& req, loopback::Response& res) {
           std::lock_guard lock(mutex_);
           auto it = replies_.find(req.path);
           if (it == replies_.end()) {

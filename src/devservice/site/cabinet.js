@@ -1,12 +1,4 @@
-// /static/cabinet.js: the operator dashboard. The conversation list, the conversation pane,
-// the feed poll and the demo panel; all that the client hears goes through the bridge.
-#include "devservice/SiteAssets.h"
-
-namespace devservice::assets {
-
-namespace {
-
-const char* const kScript = R"QRX((() => {
+(() => {
   'use strict';
 
   const bridge = window.quorixBridge;
@@ -356,10 +348,3 @@ const char* const kScript = R"QRX((() => {
   postRail();
   poll();
 })();
-)QRX";
-
-}  // namespace
-
-std::string_view cabinetScript() { return kScript; }
-
-}  // namespace devservice::assets

@@ -1,13 +1,4 @@
-// The page's side of the bridge to the Quorix client, inline in the cabinet page: messages
-// to the client's "quorix" handler and the `quorixNative` functions the client calls. It
-// touches no markup, so it also runs outside a browser.
-#include "devservice/SiteAssets.h"
 
-namespace devservice::assets {
-
-namespace {
-
-const char* const kBridge = R"QRX(
 (() => {
   'use strict';
 
@@ -143,10 +134,3 @@ const char* const kBridge = R"QRX(
     hasClient: () => Boolean(handler()),
   });
 })();
-)QRX";
-
-}  // namespace
-
-std::string_view bridgeScript() { return kBridge; }
-
-}  // namespace devservice::assets
