@@ -20,6 +20,8 @@
 #include "app/AppDelegate.h"
 #include "cabinet/CabinetView.h"
 #include "BenchHome.h"
+#include "BuildConfig.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 
@@ -51,9 +53,10 @@ void notifyToPopup(int rounds) {
   Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
   Store::save("token", "bench");
   Store::save("pin", std::string(48, 'x'));
-  auto shell = AppDelegate::create(nullptr);
-  shell->notifier.reset();
-  shell->launcherBadge.reset();
+  Platform platform = desktop::makePlatform(nullptr, buildconfig::kBundleId, std::nullopt);
+  platform.notifier.reset();
+  platform.badge.reset();
+  auto shell = AppDelegate::create(nullptr, platform);
   shell->foreground = [] { return alerts::Foreground{}; };  // nobody looking
   shell->launch();
   shell->startCabinet();

@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include <gdkmm/display.h>
 #include <giomm/simpleaction.h>
 
 #include "app/ScreenFrame.h"
@@ -10,18 +9,15 @@
 #include "app/Dialogs.h"
 #include "app/UpdateCheck.h"
 #include "platform/core/Autostart.h"
-#include "platform/core/NotificationPermission.h"
-#include "platform/core/UrlLauncher.h"
 #include "setup/SetupView.h"
 #include "alerts/Popup.h"
 #include "alerts/PopupView.h"
 #include "selftest/SelfTest.h"
 #include "selftest/rules/Commands.h"
-#include "BuildConfig.h"
 #include "cabinet/CabinetView.h"
-#include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
-#include "platform/linux/GioNotifier.h"
+#include "platform/core/Notifier.h"
+#include "platform/core/UrlLauncher.h"
 #include "platform/linux/X11Window.h"
 #include "service/API.h"
 #include "signin/LoginView.h"
@@ -30,19 +26,13 @@
 #include "store/Store.h"
 #include "ui/Style.h"
 
-std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app) {
-  return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app)));
+std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app, Platform platform) {
+  return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app), std::move(platform)));
 }
 
-AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app) : app_(std::move(app)), popup_(Popup::create()) {
-  notifier = std::make_shared<GioNotifier>(app_);
-  const std::string id = app_ ? std::string(app_->get_id()) : shell::applicationId(buildconfig::kBundleId, Prefs::profile());
-  setupPlatform.notifications = std::make_shared<DesktopNotificationPermission>(id);
-  setupPlatform.autostart =
-      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(id, buildconfig::kBundleId, Prefs::profile()));
+AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Platform platform)
+    : app_(std::move(app)), platform_(std::move(platform)), popup_(Popup::create()) {
   alerts = std::make_shared<DialogPresenter>([this] { return window_.get(); });
-  launcherBadge = std::make_shared<UnityLauncherBadge>(app_ ? std::string(app_->get_id())
-                                                            : std::string(buildconfig::kBundleId));
 }
 
 AppDelegate::~AppDelegate() {
@@ -54,11 +44,8 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::launch() {
   ui::installStyle();
-  facades().beep = [] {
-    if (auto display = Gdk::Display::get_default()) display->beep();
-  };
   if (app_) menubar_ = buildMenu(app_, menuCommands());
-  menubar_.setLoginItemChecked(setupPlatform.autostart->enabled());
+  menubar_.setLoginItemChecked(platform_.autostart && platform_.autostart->enabled());
   makeWindow();
   setupPopup();
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
@@ -164,7 +151,7 @@ void AppDelegate::showLogin(const std::string& note) {
     Prefs::domain().set("email", email);
     if (auto self = weak.lock()) self->showPin(false);
   };
-  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin)));
+  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform_.urls));
   screen_ = Screen::login;
 }
 
@@ -176,7 +163,7 @@ void AppDelegate::showPin(bool unlock) {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot)));
+  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot, platform_)));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
@@ -188,10 +175,10 @@ void AppDelegate::startCabinet() {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
-  auto view = std::make_unique<CabinetView>(*token);
+  auto view = std::make_unique<CabinetView>(*token, platform_);
   view->delegate = this;
   if (double zoom = Prefs::domain().real("zoom"); zoom > 0) view->setPageZoom(zoom);
-  view->onSound = [] { Chime::play(); };
+  view->onSound = [beep = platform_.beep] { Chime::play(beep); };
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
@@ -201,7 +188,7 @@ void AppDelegate::startCabinet() {
   MainLoop::current().post([weak] {
     if (auto self = weak.lock())
       self->showSetupIfNeeded([weak] {
-        if (auto shell = weak.lock()) update::checkUpdate(true, shell->alerts);
+        if (auto shell = weak.lock()) update::checkUpdate(true, shell->alerts, shell->platform_.urls);
       });
   });
 }
@@ -220,7 +207,7 @@ void AppDelegate::stopCabinet() {
     if (lockView_->get_parent()) lockView_->unparent();
     retire(std::move(lockView_));
   }
-  if (badge_ && launcherBadge) launcherBadge->set(std::nullopt);
+  if (badge_ && platform_.badge) platform_.badge->set(std::nullopt);
   badge_.reset();
 }
 
@@ -233,7 +220,7 @@ void AppDelegate::lock() {
   auto onForgot = [weak] {
     if (auto self = weak.lock()) self->forgottenPin();
   };
-  lockView_ = std::make_unique<PinView>(PinModel::create(true, onDone, onForgot));
+  lockView_ = std::make_unique<PinView>(PinModel::create(true, onDone, onForgot, platform_));
   addOverlay(*lockView_);
   hidePopup();
 }
@@ -252,10 +239,10 @@ void AppDelegate::changePin() {
       if (auto shell = weak.lock()) shell->removeLockView();
     };
     // No way out while choosing the new PIN.
-    self->lockView_ = std::make_unique<PinView>(PinModel::create(false, onDone, [] {}));
+    self->lockView_ = std::make_unique<PinView>(PinModel::create(false, onDone, [] {}, self->platform_));
     self->addOverlay(*self->lockView_);
   };
-  lockView_ = std::make_unique<PinView>(PinModel::create(true, onCurrent, onForgot));
+  lockView_ = std::make_unique<PinView>(PinModel::create(true, onCurrent, onForgot, platform_));
   addOverlay(*lockView_);
 }
 
@@ -279,7 +266,7 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
   if (!cabinet_ || setupView_) return finish();
   const unsigned asked = cabinetRun_;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
-  SetupModel::needed(setupPlatform, [weak, asked, finish](std::optional<SetupModel::Step> step) {
+  SetupModel::needed(platform_, [weak, asked, finish](std::optional<SetupModel::Step> step) {
     auto self = weak.lock();
     if (!self) return;
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
@@ -290,9 +277,9 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
             auto shell = weak.lock();
             if (!shell) return;
             shell->removeSetupView();
-            shell->menubar_.setLoginItemChecked(shell->setupPlatform.autostart->enabled());
+            shell->menubar_.setLoginItemChecked(shell->platform_.autostart && shell->platform_.autostart->enabled());
           },
-          self->setupPlatform);
+          self->platform_);
       self->setupView_ = std::make_unique<SetupView>(self->setupModel_);
       auto& area = self->frame_->area();
       // The PIN overlay stays on top whichever came first.
@@ -317,8 +304,10 @@ MenuCommands AppDelegate::menuCommands() {
   };
   MenuCommands c;
   c.about = with([](AppDelegate& s) { showAbout(s.window_.get()); });
-  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.alerts); });
-  c.toggleLoginItem = with([](AppDelegate& s) { toggleLoginItem(*s.setupPlatform.autostart, *s.alerts, s.menubar_); });
+  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.alerts, s.platform_.urls); });
+  c.toggleLoginItem = with([](AppDelegate& s) {
+    if (s.platform_.autostart) toggleLoginItem(*s.platform_.autostart, *s.alerts, s.menubar_);
+  });
   c.logout = with([weak](AppDelegate& s) {
     s.alerts->present(logoutAlert(), [weak](int button) {
       if (button != 0) return;
@@ -329,7 +318,9 @@ MenuCommands AppDelegate::menuCommands() {
     s.window_->present();
     if (s.cabinet_) s.cabinet_->open("#/dialogs");
   });
-  c.openSite = [] { UrlLauncher::current().open(API::base().appending("app")); };
+  c.openSite = [urls = platform_.urls] {
+    if (urls) urls->open(API::base().appending("app"));
+  };
   c.hide = with([](AppDelegate& s) {
     s.saveWindowState();
     s.window_->set_visible(false);
@@ -368,7 +359,7 @@ void AppDelegate::logout(const std::string& note) {
 
 void AppDelegate::cabinetBadge(long long count) {
   badge_ = shell::badgeLabel(count);
-  if (launcherBadge) launcherBadge->set(badge_ ? std::optional<long long>(count) : std::nullopt);
+  if (platform_.badge) platform_.badge->set(badge_ ? std::optional<long long>(count) : std::nullopt);
 }
 
 void AppDelegate::cabinetRail(double width) {
@@ -472,7 +463,7 @@ void AppDelegate::cabinetNotify(const std::string& title, const std::string& bod
   if (message && !lockView_) popup_->show(*message);
   notified_.push_back(alerts::notifiedLine(title, body));
   if (window_) x11::setUrgent(*window_, true);
-  if (notifier) notifier->post(route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route);
+  if (platform_.notifier) platform_.notifier->post(route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route);
 }
 
 void AppDelegate::openFromNotification(const std::optional<std::string>& route) {

@@ -11,7 +11,7 @@
 #include "app/Menus.h"
 #include "setup/SetupModel.h"
 #include "cabinet/CabinetDelegate.h"
-#include "platform/core/Notifier.h"
+#include "platform/core/Platform.h"
 
 class CabinetView;
 class Popup;
@@ -24,8 +24,9 @@ class ScreenFrame;
 // PIN or cabinet, with overlays over the cabinet for locking. Lives for the whole process.
 class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
-  // `app` may be null (tests build the shell without registering an application).
-  static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app);
+  // `app` may be null (tests build the shell without registering an application); `platform`
+  // is the system's facilities, fakes in tests.
+  static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app, Platform platform);
   ~AppDelegate() override;
 
   // The launch sequence: window, launch decision, window to the front.
@@ -68,20 +69,15 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   Gtk::Widget* setupView();
   const Menubar& menubar() const { return menubar_; }
 
-  // Alerts and the setup's view of the system; the real ones unless a test put others in.
+  // Alerts; the real ones unless a test put others in.
   std::shared_ptr<AlertPresenter> alerts;
-  SetupModel::Platform setupPlatform;
-
-  // Where alerts go; the real ones unless a test put others in.
-  std::shared_ptr<Notifier> notifier;
-  std::shared_ptr<LauncherBadge> launcherBadge;
   // What the window system says now; a test may answer instead.
   std::function<alerts::Foreground()> foreground;
   // A notification was clicked.
   void openFromNotification(const std::optional<std::string>& route);
 
  private:
-  explicit AppDelegate(Glib::RefPtr<Gtk::Application> app);
+  AppDelegate(Glib::RefPtr<Gtk::Application> app, Platform platform);
   void makeWindow();
   void forgottenPin();
   void removeLockView();
@@ -98,6 +94,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void retire(std::unique_ptr<Gtk::Widget> widget);
 
   Glib::RefPtr<Gtk::Application> app_;
+  Platform platform_;
   std::unique_ptr<Gtk::ApplicationWindow> window_;
   std::unique_ptr<ScreenFrame> frame_;
   CabinetView* cabinet_ = nullptr;  // owned by frame_ while present

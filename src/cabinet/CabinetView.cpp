@@ -40,11 +40,12 @@ cabinet::OfflineRetry::Failure failureOf(const GError* error) {
 
 }  // namespace
 
-CabinetView::CabinetView(std::string token)
+CabinetView::CabinetView(std::string token, const Platform& platform)
     : self_(std::make_shared<CabinetView*>(this)),
       bridge_(std::make_shared<WeakHandler::Target>([this](const std::string& json) { receive(json); })),
+      urls_(platform.urls),
       retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web_); }),
-      downloads_(std::make_unique<DownloadSaver>()),
+      downloads_(std::make_unique<DownloadSaver>(platform.files)),
       panels_(std::make_unique<PagePanels>(*this)) {
   add_css_class("quorix-cabinet");
   set_hexpand(true);
@@ -284,7 +285,7 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
     case cabinet::Policy::download: webkit_policy_decision_download(policy); break;
     case cabinet::Policy::cancel: webkit_policy_decision_ignore(policy); break;
   }
-  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  if (verdict.launch && urls_) urls_->open(*verdict.launch);
   if (verdict.signOutNote) signOutOnce(*verdict.signOutNote);  // last: the shell may drop this view
   return true;
 }
@@ -314,7 +315,7 @@ GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   auto verdict = cabinet::decideNewWindow(requestUri(request), API::base());
   if (verdict.loadHere) webkit_web_view_load_request(web_, request);
-  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  if (verdict.launch && urls_) urls_->open(*verdict.launch);
   return nullptr;  // never a second web view or window
 }
 

@@ -13,6 +13,7 @@
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/OfflineRetry.h"
+#include "platform/core/Platform.h"
 
 class DownloadSaver;
 class PagePanels;
@@ -25,7 +26,9 @@ class PagePanels;
 class CabinetView : public Gtk::Overlay {
  public:
   // Stores the session cookie, then loads the cabinet page (never before the cookie is in).
-  explicit CabinetView(std::string token);
+  // Links leaving the service go to the platform's URL launcher, finished downloads to its
+  // file manager; either may be null.
+  CabinetView(std::string token, const Platform& platform);
   ~CabinetView() override;
   CabinetView(const CabinetView&) = delete;
   CabinetView& operator=(const CabinetView&) = delete;
@@ -85,6 +88,7 @@ class CabinetView : public Gtk::Overlay {
   std::shared_ptr<CabinetView*> self_;
   std::shared_ptr<WeakHandler::Target> bridge_;
 
+  std::shared_ptr<UrlLauncher> urls_;
   WebKitNetworkSession* session_ = nullptr;
   WebKitWebView* web_ = nullptr;
   Gtk::Label offline_;

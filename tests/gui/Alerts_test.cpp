@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "alerts/Popup.h"
+#include "BuildConfig.h"
 #include "app/AppDelegate.h"
+#include "app/rules/ShellRules.h"
+#include "platform/core/Notifier.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Pump.h"
@@ -36,11 +40,13 @@ class AlertsTest : public testing::Test {
     Store::save("token", "t");
     Store::save("pin", std::string(48, 'x'));
     Prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
-    shell = AppDelegate::create(nullptr);
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();
-    shell->notifier = notifier;
-    shell->launcherBadge = badge;
+    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+    Platform platform = desktop::makePlatform(nullptr, id, Prefs::profile());
+    platform.notifier = notifier;
+    platform.badge = badge;
+    shell = AppDelegate::create(nullptr, platform);
     shell->foreground = [this] { return front; };
     shell->launch();
     shell->startCabinet();

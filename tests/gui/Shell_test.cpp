@@ -6,10 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/ShellRules.h"
 #include "devservice/DevService.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "cabinet/CabinetView.h"
 #include "service/API.h"
 #include "signin/LoginView.h"
@@ -73,7 +75,9 @@ class ShellTest : public testing::Test {
     pumpPending();
   }
   AppDelegate& launch() {
-    shell_ = AppDelegate::create(nullptr);
+    // The desktop's own facilities, as the client has them, but no application to notify through.
+    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+    shell_ = AppDelegate::create(nullptr, desktop::makePlatform(nullptr, id, Prefs::profile()));
     shell_->launch();
     return *shell_;
   }
