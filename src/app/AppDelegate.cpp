@@ -24,6 +24,7 @@
 #include "signin/PinView.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "ui/DeleteLater.h"
 #include "ui/Style.h"
 
 std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app, Platform platform) {
@@ -123,11 +124,7 @@ void AppDelegate::saveWindowState() {
   state.save();
 }
 
-void AppDelegate::retire(std::unique_ptr<Gtk::Widget> widget) {
-  if (!widget) return;
-  std::shared_ptr<Gtk::Widget> held(std::move(widget));
-  MainLoop::current().post([held] {});
-}
+void AppDelegate::retire(std::unique_ptr<Gtk::Widget> widget) { ui::deleteLater(std::move(widget)); }
 
 void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
   removeSetupView();

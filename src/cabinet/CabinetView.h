@@ -13,6 +13,7 @@
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/OfflineRetry.h"
+#include "platform/core/Guard.h"
 #include "platform/core/Platform.h"
 
 class DownloadSaver;
@@ -63,11 +64,11 @@ class CabinetView : public Gtk::Overlay {
   void updateBanner();
   void signOutOnce(const std::string& note);
 
-  // Engine signals.
+  // Engine signals, each with the signal's own arguments.
   void cookieStored(bool ok);
   void loadChanged(WebKitLoadEvent event);
-  bool loadFailed(WebKitLoadEvent event, GError* error);
-  void webProcessTerminated();
+  bool loadFailed(WebKitLoadEvent event, gchar* uri, GError* error);
+  void webProcessTerminated(WebKitWebProcessTerminationReason reason);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -84,10 +85,6 @@ class CabinetView : public Gtk::Overlay {
   void handle(const cabinet::RailMessage& message);
   void handle(const cabinet::LogoutMessage& message);
 
-  // Callbacks that may outlive a call (cookie store, page messages) hold these weakly.
-  std::shared_ptr<CabinetView*> self_;
-  std::shared_ptr<WeakHandler::Target> bridge_;
-
   std::shared_ptr<UrlLauncher> urls_;
   WebKitNetworkSession* session_ = nullptr;
   WebKitWebView* web_ = nullptr;
@@ -98,4 +95,6 @@ class CabinetView : public Gtk::Overlay {
   bool cookieStored_ = false;
   bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion
   bool loggedOut_ = false;
+  // Callbacks that may outlive a call (cookie store, page messages) go through its guards.
+  Lifetime lifetime_;
 };

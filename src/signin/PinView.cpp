@@ -3,6 +3,7 @@
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
+#include "ui/DeleteLater.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
 
@@ -77,9 +78,8 @@ PinView::~PinView() {
 void PinView::buildField(const std::string& identity) {
   if (field_) {
     fieldSlot_.remove(*field_);
-    // The old field may be the one whose completion led here: drop it on the next turn.
-    std::shared_ptr<ui::DigitsField> old(std::move(field_));
-    MainLoop::current().post([old] {});
+    // The old field may be the one whose completion led here.
+    ui::deleteLater(std::move(field_));
   }
   fieldIdentity_ = identity;
   field_ = std::make_unique<ui::DigitsField>(
