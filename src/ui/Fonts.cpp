@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/core/GObjectPtr.h"
 #include "store/Files.h"
 
 namespace ui {
@@ -57,9 +58,8 @@ std::filesystem::path unpacked(FT_Library library, const std::filesystem::path& 
   }
   FT_Done_Face(face);
   if (sfnt.empty()) return {};
-  gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size());
-  std::string name = woff2.stem().string() + "-" + std::string(sum).substr(0, 16) + ".ttf";
-  g_free(sum);
+  GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size()));
+  std::string name = woff2.stem().string() + "-" + std::string(sum.get()).substr(0, 16) + ".ttf";
   auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
   auto path = dir / name;
   std::error_code ec;
