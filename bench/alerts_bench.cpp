@@ -18,6 +18,8 @@
 #include "app/AppDelegate.h"
 #include "cabinet/CabinetView.h"
 #include "BenchHome.h"
+#include "BuildConfig.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Loopback.h"
@@ -55,7 +57,7 @@ void notifyToPopup(int rounds) {
   Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
   Store::save("token", "bench");
   Store::save("pin", std::string(48, 'x'));
-  auto collaborators = AppDelegate::defaults(nullptr);
+  AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, buildconfig::kBundleId, std::nullopt)};
   collaborators.platform.notifier.reset();
   collaborators.platform.badge.reset();
   collaborators.foreground = [] { return alerts::Foreground{}; };  // nobody looking

@@ -1,6 +1,5 @@
 #include "alerts/Chime.h"
 
-#include <gdkmm/display.h>
 #include <giomm/file.h>
 #include <gtkmm/mediafile.h>
 #include <sys/mman.h>
@@ -39,17 +38,16 @@ void build() {
   if (media && !media->get_error()) gSound = media;
 }
 
-void beep() {
-  if (auto display = Gdk::Display::get_default()) display->beep();
-}
-
 }  // namespace
 
-void play() {
+void play(const std::function<void()>& beep) {
   if (Prefs::profile()) return;
   std::call_once(gOnce, build);
   if (gSound && gSound->get_error()) gSound.reset();  // the backend refused the data
-  if (!gSound) return beep();
+  if (!gSound) {
+    if (beep) beep();
+    return;
+  }
   if (gSound->get_playing()) gSound->pause();
   gSound->seek(0);
   gSound->play();

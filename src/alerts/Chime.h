@@ -1,11 +1,12 @@
 #pragma once
+#include <functional>
 
 // The client's alert sound, synthesized once per process and kept in memory.
 namespace Chime {
 
-// Restarts the chime from its beginning (chimes never overlap); the system beep when the
-// sound cannot be made; nothing at all under a named profile.
-void play();
+// Restarts the chime from its beginning (chimes never overlap); `beep` (the system's, may be
+// empty) when the sound cannot be made; nothing at all under a named profile.
+void play(const std::function<void()>& beep = {});
 
 // Whether the sound has been built in this process.
 bool built();

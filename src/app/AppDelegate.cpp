@@ -14,31 +14,18 @@
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
 #include "platform/core/Autostart.h"
-#include "platform/core/Facades.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
 #include "platform/core/UrlLauncher.h"
-#include "platform/linux/GioNotifier.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
 #include "service/API.h"
+#include "setup/SetupModel.h"
 #include "signin/LoginView.h"
 #include "signin/PinView.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "ui/Style.h"
-
-AppDelegate::Collaborators AppDelegate::defaults(const Glib::RefPtr<Gtk::Application>& app) {
-  Collaborators c;
-  const std::string id = app ? std::string(app->get_id()) : shell::applicationId(buildconfig::kBundleId, Prefs::profile());
-  c.platform.notifier = std::make_shared<GioNotifier>(app);
-  c.platform.badge =
-      std::make_shared<UnityLauncherBadge>(app ? std::string(app->get_id()) : std::string(buildconfig::kBundleId));
-  c.platform.notifications = std::make_shared<DesktopNotificationPermission>(id);
-  c.platform.autostart =
-      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(id, buildconfig::kBundleId, Prefs::profile()));
-  return c;
-}
 
 std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators) {
   return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app), std::move(collaborators)));
@@ -46,8 +33,6 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> 
 
 AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators)
     : app_(std::move(app)), collaborators_(std::move(collaborators)) {
-  setupPlatform_.notifications = collaborators_.platform.notifications;
-  setupPlatform_.autostart = collaborators_.platform.autostart;
   dialogs_ = collaborators_.dialogs;
   if (!dialogs_)
     dialogs_ = std::make_shared<DialogPresenter>(
@@ -63,11 +48,8 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::launch() {
   ui::installStyle();
-  facades().beep = [] {
-    if (auto display = Gdk::Display::get_default()) display->beep();
-  };
   if (app_) menubar_ = buildMenu(app_, menuCommands());
-  menubar_.setLoginItemChecked(setupPlatform_.autostart->enabled());
+  menubar_.setLoginItemChecked(platform().autostart && platform().autostart->enabled());
 
   mainWindow_ = std::make_unique<MainWindow>(app_);
   std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -77,7 +59,7 @@ void AppDelegate::launch() {
       if (auto self = weak.lock()) self->showSetupIfNeeded();
     });
   });
-  overlays_ = OverlayStack::create([weak]() -> Gtk::Overlay* {
+  overlays_ = OverlayStack::create(platform(), [weak]() -> Gtk::Overlay* {
     auto self = weak.lock();
     return self ? self->overlayArea() : nullptr;
   });
@@ -140,7 +122,7 @@ void AppDelegate::showLogin(const std::string& note) {
     Prefs::domain().set("email", email);
     if (auto self = weak.lock()) self->showPin(false);
   };
-  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin)));
+  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform().urls));
   screen_ = Screen::login;
 }
 
@@ -149,7 +131,7 @@ void AppDelegate::showPin(bool unlock) {
   auto onDone = [weak] {
     if (auto self = weak.lock()) self->startCabinet();
   };
-  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot())));
+  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
@@ -168,10 +150,10 @@ void AppDelegate::startCabinet() {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
-  auto view = std::make_unique<CabinetView>(*token);
+  auto view = std::make_unique<CabinetView>(*token, platform());
   view->delegate = this;
   if (double zoom = Prefs::domain().real("zoom"); zoom > 0) view->setPageZoom(zoom);
-  view->onSound = [] { Chime::play(); };
+  view->onSound = [beep = platform().beep] { Chime::play(beep); };
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
@@ -181,7 +163,7 @@ void AppDelegate::startCabinet() {
   MainLoop::current().post([weak] {
     if (auto self = weak.lock())
       self->showSetupIfNeeded([weak] {
-        if (auto shell = weak.lock()) update::checkUpdate(true, shell->dialogs_);
+        if (auto shell = weak.lock()) update::checkUpdate(true, shell->dialogs_, shell->platform().urls);
       });
   });
 }
@@ -215,7 +197,7 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
   if (!cabinet_ || !overlays_ || overlays_->setup()) return finish();
   const unsigned asked = cabinetRun_;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
-  SetupModel::needed(setupPlatform_, [weak, asked, finish](std::optional<SetupModel::Step> step) {
+  SetupModel::needed(platform(), [weak, asked, finish](std::optional<SetupModel::Step> step) {
     auto self = weak.lock();
     if (!self) return;
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
@@ -226,9 +208,9 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
             auto shell = weak.lock();
             if (!shell) return;
             shell->overlays_->removeSetup();
-            shell->menubar_.setLoginItemChecked(shell->setupPlatform_.autostart->enabled());
+            shell->menubar_.setLoginItemChecked(shell->platform().autostart && shell->platform().autostart->enabled());
           },
-          self->setupPlatform_);
+          self->platform());
       self->overlays_->showSetup(std::move(model));
     }
     finish();
@@ -244,8 +226,10 @@ MenuCommands AppDelegate::menuCommands() {
   };
   MenuCommands c;
   c.about = with([](AppDelegate& s) { showAbout(&s.window()); });
-  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.dialogs_); });
-  c.toggleLoginItem = with([](AppDelegate& s) { toggleLoginItem(*s.setupPlatform_.autostart, *s.dialogs_, s.menubar_); });
+  c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.dialogs_, s.platform().urls); });
+  c.toggleLoginItem = with([](AppDelegate& s) {
+    if (s.platform().autostart) toggleLoginItem(*s.platform().autostart, *s.dialogs_, s.menubar_);
+  });
   c.logout = with([weak](AppDelegate& s) {
     s.dialogs_->present(logoutAlert(), [weak](int button) {
       if (button != 0) return;
@@ -256,7 +240,9 @@ MenuCommands AppDelegate::menuCommands() {
     s.mainWindow_->present();
     if (s.cabinet_) s.cabinet_->open("#/dialogs");
   });
-  c.openSite = [] { UrlLauncher::current().open(API::base().appending("app")); };
+  c.openSite = [urls = platform().urls] {
+    if (urls) urls->open(API::base().appending("app"));
+  };
   c.hide = with([](AppDelegate& s) { s.mainWindow_->hide(); });
   c.quit = with([](AppDelegate& s) {
     s.saveWindowState();

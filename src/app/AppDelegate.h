@@ -13,7 +13,6 @@
 #include "app/Menus.h"
 #include "cabinet/CabinetDelegate.h"
 #include "platform/core/Platform.h"
-#include "setup/SetupModel.h"
 
 class AlertPresenter;
 class AlertRouter;
@@ -38,9 +37,6 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
     // Null: what the window system says of the window and the popup.
     std::function<alerts::Foreground()> foreground;
   };
-  // The desktop's own, for `app` (null: the built-in application id).
-  static Collaborators defaults(const Glib::RefPtr<Gtk::Application>& app);
-
   // `app` may be null (tests build the shell without registering an application).
   static std::shared_ptr<AppDelegate> create(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
   ~AppDelegate() override;
@@ -92,10 +88,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void startSelfTest();
   MenuCommands menuCommands();
   Gtk::Overlay* overlayArea();
+  const Platform& platform() const { return collaborators_.platform; }
 
   Glib::RefPtr<Gtk::Application> app_;
   Collaborators collaborators_;
-  SetupModel::Platform setupPlatform_;
   std::shared_ptr<AlertPresenter> dialogs_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::shared_ptr<OverlayStack> overlays_;

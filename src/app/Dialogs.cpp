@@ -1,7 +1,6 @@
 #include "app/Dialogs.h"
 
 #include <gtkmm/aboutdialog.h>
-#include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "BuildConfig.h"
 #include "service/API.h"
 #include "ui/Logo.h"
+#include "ui/DeleteLater.h"
 
 struct DialogPresenter::Open {
   std::unique_ptr<Gtk::MessageDialog> dialog;
@@ -17,10 +17,10 @@ struct DialogPresenter::Open {
 };
 
 DialogPresenter::DialogPresenter(std::function<Gtk::Window*()> parent)
-    : parent_(std::move(parent)), alive_(std::make_shared<bool>(true)) {}
+    : parent_(std::move(parent)) {}
 
 DialogPresenter::~DialogPresenter() {
-  alive_.reset();
+  lifetime_.end();
   for (auto& [raw, open] : open_) raw->set_visible(false);
 }
 
@@ -46,14 +46,12 @@ void DialogPresenter::present(const Alert& alert, std::function<void(int)> answe
   }
 
   Gtk::MessageDialog* raw = dialog.get();
-  std::weak_ptr<bool> alive = alive_;
-  dialog->signal_response().connect([this, raw, count, alive](int id) {
-    if (alive.expired()) return;
+  dialog->signal_response().connect(lifetime_.guard([this, raw, count](int id) {
     if (id >= 0 && id < count)
       answer(raw, id);
     else if (id == static_cast<int>(Gtk::ResponseType::DELETE_EVENT) && count == 1)
       answer(raw, 0);
-  });
+  }));
   auto open = std::make_unique<Open>();
   open->dialog = std::move(dialog);
   open->answered = std::move(answered);
@@ -68,9 +66,8 @@ void DialogPresenter::answer(Gtk::MessageDialog* dialog, int button) {
   std::unique_ptr<Open> open = std::move(it->second);
   open_.erase(it);
   open->dialog->set_visible(false);
-  // The dialog is still running its response signal: it goes on the next turn of the loop.
-  std::shared_ptr<Gtk::MessageDialog> held(std::move(open->dialog));
-  Glib::signal_idle().connect_once([held] {});
+  // The dialog is still running its response signal.
+  ui::deleteLater(std::move(open->dialog));
   if (open->answered) open->answered(button);
 }
 
@@ -103,9 +100,9 @@ void showAbout(Gtk::Window* parent) {
     panel->set_comments(aboutCredits());
     panel->set_hide_on_close(true);
     panel->signal_hide().connect([] {
-      Gtk::AboutDialog* closed = panel;
+      std::unique_ptr<Gtk::Widget> closed(panel);
       panel = nullptr;
-      Glib::signal_idle().connect_once([closed] { delete closed; });
+      ui::deleteLater(std::move(closed));
     });
   }
   if (parent) panel->set_transient_for(*parent);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Guard.h"
+
 namespace Gtk {
 class MessageDialog;
 class Window;
@@ -53,7 +55,7 @@ class DialogPresenter : public AlertPresenter {
   struct Open;
   std::map<Gtk::MessageDialog*, std::unique_ptr<Open>> open_;
   unsigned long long next_ = 0;
-  std::shared_ptr<bool> alive_;
+  Lifetime lifetime_;
 };
 
 // The about panel: name, version, icon, and the line "Онлайн-чат для сайта · " + the service's

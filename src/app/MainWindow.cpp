@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/Retire.h"
+#include "ui/DeleteLater.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/WindowState.h"
 #include "platform/linux/X11Window.h"
@@ -37,7 +37,7 @@ ScreenFrame& MainWindow::setContent(std::unique_ptr<Gtk::Widget> screen) {
   auto old = std::move(frame_);
   frame_ = std::make_unique<ScreenFrame>(std::move(screen));
   window_->set_child(*frame_);
-  retire(std::move(old));
+  ui::deleteLater(std::move(old));
   return *frame_;
 }
 

@@ -1,13 +1,13 @@
 #include "app/OverlayStack.h"
 
-#include "app/Retire.h"
+#include "ui/DeleteLater.h"
 #include "platform/core/MainLoop.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
 #include "signin/PinView.h"
 
-std::shared_ptr<OverlayStack> OverlayStack::create(std::function<Gtk::Overlay*()> area) {
-  return std::shared_ptr<OverlayStack>(new OverlayStack(std::move(area)));
+std::shared_ptr<OverlayStack> OverlayStack::create(Platform platform, std::function<Gtk::Overlay*()> area) {
+  return std::shared_ptr<OverlayStack>(new OverlayStack(std::move(platform), std::move(area)));
 }
 
 OverlayStack::~OverlayStack() {
@@ -27,7 +27,7 @@ void OverlayStack::lock(std::function<void()> onForgot) {
   auto onDone = [weak] {
     if (auto self = weak.lock()) self->removePin();
   };
-  showPin(std::make_unique<PinView>(PinModel::create(true, onDone, std::move(onForgot))));
+  showPin(std::make_unique<PinView>(PinModel::create(true, onDone, std::move(onForgot), platform_)));
 }
 
 void OverlayStack::changePin(std::function<void()> onForgot) {
@@ -41,15 +41,15 @@ void OverlayStack::changePin(std::function<void()> onForgot) {
       if (auto stack = weak.lock()) stack->removePin();
     };
     // No way out while choosing the new PIN.
-    self->showPin(std::make_unique<PinView>(PinModel::create(false, onDone, [] {})));
+    self->showPin(std::make_unique<PinView>(PinModel::create(false, onDone, [] {}, self->platform_)));
   };
-  showPin(std::make_unique<PinView>(PinModel::create(true, onCurrent, std::move(onForgot))));
+  showPin(std::make_unique<PinView>(PinModel::create(true, onCurrent, std::move(onForgot), platform_)));
 }
 
 void OverlayStack::removePin() {
   if (!pin_) return;
   if (pin_->get_parent()) pin_->unparent();
-  retire(std::move(pin_));
+  ui::deleteLater(std::move(pin_));
 }
 
 void OverlayStack::showSetup(std::shared_ptr<SetupModel> model) {
@@ -70,7 +70,7 @@ void OverlayStack::showSetup(std::shared_ptr<SetupModel> model) {
 void OverlayStack::removeSetup() {
   if (!setup_) return;
   if (setup_->get_parent()) setup_->unparent();
-  retire(std::move(setup_));
+  ui::deleteLater(std::move(setup_));
 }
 
 void OverlayStack::endSetup() {

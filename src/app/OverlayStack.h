@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/Platform.h"
+
 class SetupModel;
 
 // The cards laid over the running cabinet: the setup card and the PIN (locking, or the two
@@ -13,7 +15,7 @@ class OverlayStack : public std::enable_shared_from_this<OverlayStack> {
  public:
   // `area` is where the cards lie: the screen area of the frame while a cabinet is on it,
   // else null (then nothing is laid).
-  static std::shared_ptr<OverlayStack> create(std::function<Gtk::Overlay*()> area);
+  static std::shared_ptr<OverlayStack> create(Platform platform, std::function<Gtk::Overlay*()> area);
   ~OverlayStack();
   OverlayStack(const OverlayStack&) = delete;
   OverlayStack& operator=(const OverlayStack&) = delete;
@@ -37,9 +39,11 @@ class OverlayStack : public std::enable_shared_from_this<OverlayStack> {
   void endSetup();
 
  private:
-  explicit OverlayStack(std::function<Gtk::Overlay*()> area) : area_(std::move(area)) {}
+  OverlayStack(Platform platform, std::function<Gtk::Overlay*()> area)
+      : platform_(std::move(platform)), area_(std::move(area)) {}
   void showPin(std::unique_ptr<Gtk::Widget> pin);
 
+  Platform platform_;  // the fingerprint reader and beep of the PIN screens
   std::function<Gtk::Overlay*()> area_;
   std::unique_ptr<Gtk::Widget> pin_;
   std::shared_ptr<SetupModel> setupModel_;

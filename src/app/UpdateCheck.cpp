@@ -1,7 +1,6 @@
 #include "app/UpdateCheck.h"
 
 #include "app/rules/Version.h"
-#include "platform/core/UrlLauncher.h"
 #include "service/API.h"
 #include "store/Prefs.h"
 
@@ -18,12 +17,13 @@ Alert upToDateAlert() { return {"Установлена последняя ве�
 
 Alert failureAlert() { return {"Не удалось проверить обновления", "Нет связи с сервером.", {}}; }
 
-void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::function<void()> done) {
+void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_ptr<UrlLauncher> urls,
+                 std::function<void()> done) {
   auto finish = [done] {
     if (done) done();
   };
   API::request("/api/app/version", "GET", std::nullopt, std::nullopt,
-               [silent, alerts, finish](APIResult reply) {
+               [silent, alerts, urls, finish](APIResult reply) {
                  using Show = shell::UpdateDecision::Show;
                  auto decision = shell::decideUpdate(reply, silent, API::version(),
                                                      Prefs::domain().string("skipVersion"));
@@ -37,11 +37,12 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::functio
                    default:
                      break;
                  }
-                 presenter->present(newVersionAlert(decision.mac), [decision, finish](int button) {
-                   if (button == 0)
-                     UrlLauncher::current().open(decision.url);
-                   else if (button == 1)
+                 presenter->present(newVersionAlert(decision.mac), [decision, urls, finish](int button) {
+                   if (button == 0) {
+                     if (urls) urls->open(decision.url);
+                   } else if (button == 1) {
                      Prefs::domain().set("skipVersion", decision.mac);
+                   }
                    finish();
                  });
                });

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Dialogs.h"
+#include "platform/core/UrlLauncher.h"
 
 // The client does not update itself: it asks the service which version is current and, when
 // that is newer than the running one, offers the download page in the default browser.
@@ -17,10 +18,11 @@ Alert failureAlert();
 // GET /api/app/version, then at most one alert through `alerts`. `silent` (the check after a
 // cabinet start) shows nothing but a newer version, and not the one postponed with "Позже"
 // (preference skipVersion); the menu's check (`silent` false) shows every outcome. "Скачать"
-// opens the announced url through UrlLauncher::current(); "Позже" stores the version under
+// opens the announced url through `urls` (may be null); "Позже" stores the version under
 // skipVersion. Returns at once; the reply is handled on the main loop. `alerts` is held
 // weakly: when it is gone by then, nothing is shown. `done` runs once the check is over (after
 // the answer, or when there was nothing to show).
-void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::function<void()> done = {});
+void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_ptr<UrlLauncher> urls,
+                 std::function<void()> done = {});
 
 }  // namespace update

@@ -4,15 +4,16 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/rules/ShellRules.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 
 int main(int /*argc*/, char** argv) {
   // One running instance per application id and profile; a second launch presents its window.
-  auto app = Gtk::Application::create(shell::applicationId(buildconfig::kBundleId, Prefs::profile()),
-                                      Gio::Application::Flags::DEFAULT_FLAGS);
+  const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+  auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
-    delegate = AppDelegate::create(app, AppDelegate::defaults(app));
+    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, Prefs::profile())});
     delegate->launch();
   });
   app->signal_activate().connect([&] {

@@ -10,6 +10,8 @@
 #include "cabinet/rules/PageScript.h"
 #include "cabinet/rules/SessionCookie.h"
 #include "cabinet/rules/Zoom.h"
+#include "platform/core/GObjectPtr.h"
+#include "platform/core/SignalConnect.h"
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
 #include "store/Prefs.h"
@@ -40,65 +42,32 @@ cabinet::OfflineRetry::Failure failureOf(const GError* error) {
 
 }  // namespace
 
-CabinetView::CabinetView(std::string token)
-    : self_(std::make_shared<CabinetView*>(this)),
-      bridge_(std::make_shared<WeakHandler::Target>([this](const std::string& json) { receive(json); })),
+CabinetView::CabinetView(std::string token, const Platform& platform)
+    : urls_(platform.urls),
       retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web_); }),
-      downloads_(std::make_unique<DownloadSaver>()),
+      downloads_(std::make_unique<DownloadSaver>(platform.files)),
       panels_(std::make_unique<PagePanels>(*this)) {
   add_css_class("quorix-cabinet");
   set_hexpand(true);
   set_vexpand(true);
 
   session_ = webkit_network_session_new_ephemeral();
-  WebKitSettings* settings = webkit_settings_new();
-  configure(settings);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WeakHandler::attach(content, "quorix", bridge_);
-  web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings,
-                                      "user-content-manager", content, nullptr));
+  auto settings = adoptGObject(webkit_settings_new());
+  configure(settings.get());
+  auto content = adoptGObject(webkit_user_content_manager_new());
+  WeakHandler::attach(content.get(), "quorix", lifetime_.guard([this](const std::string& json) { receive(json); }));
+  web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings.get(),
+                                      "user-content-manager", content.get(), nullptr));
   g_object_ref_sink(web_);
-  g_object_unref(settings);
-  g_object_unref(content);
 
-  g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     static_cast<CabinetView*>(self)->loadChanged(event);
-                   }),
-                   this);
-  g_signal_connect(web_, "load-failed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gchar*, GError* error, gpointer self) {
-                     return gboolean(static_cast<CabinetView*>(self)->loadFailed(event, error));
-                   }),
-                   this);
-  g_signal_connect(web_, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-                     static_cast<CabinetView*>(self)->webProcessTerminated();
-                   }),
-                   this);
-  g_signal_connect(web_, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer self) {
-                     return gboolean(static_cast<CabinetView*>(self)->decidePolicy(decision, type));
-                   }),
-                   this);
-  g_signal_connect(web_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
-                     return static_cast<CabinetView*>(self)->createRequested(action);
-                   }),
-                   this);
-  g_signal_connect(web_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
-                     return gboolean(static_cast<CabinetView*>(self)->scriptDialog(dialog));
-                   }),
-                   this);
-  g_signal_connect(web_, "run-file-chooser",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
-                     return gboolean(static_cast<CabinetView*>(self)->runFileChooser(request));
-                   }),
-                   this);
-  g_signal_connect(session_, "download-started",
-                   G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
-                     static_cast<CabinetView*>(self)->downloadStarted(download);
-                   }),
-                   this);
+  connectSignal<&CabinetView::loadChanged>(web_, "load-changed", this);
+  connectSignal<&CabinetView::loadFailed>(web_, "load-failed", this);
+  connectSignal<&CabinetView::webProcessTerminated>(web_, "web-process-terminated", this);
+  connectSignal<&CabinetView::decidePolicy>(web_, "decide-policy", this);
+  connectSignal<&CabinetView::createRequested>(web_, "create", this);
+  connectSignal<&CabinetView::scriptDialog>(web_, "script-dialog", this);
+  connectSignal<&CabinetView::runFileChooser>(web_, "run-file-chooser", this);
+  connectSignal<&CabinetView::downloadStarted>(session_, "download-started", this);
 
   GtkWidget* page = GTK_WIDGET(web_);
   gtk_widget_set_hexpand(page, TRUE);
@@ -124,8 +93,7 @@ CabinetView::CabinetView(std::string token)
 }
 
 CabinetView::~CabinetView() {
-  self_.reset();
-  bridge_.reset();
+  lifetime_.end();
   g_signal_handlers_disconnect_by_data(web_, this);
   g_signal_handlers_disconnect_by_data(session_, this);
   panels_.reset();
@@ -163,7 +131,7 @@ void CabinetView::storeCookie(const std::string& token) {
   // The pending store holds the web data session (never the view): the engine must not see
   // it go while the cookie is on its way.
   struct Pending {
-    std::weak_ptr<CabinetView*> view;
+    std::function<void(bool)> stored;
     WebKitNetworkSession* session;
   };
   WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
@@ -174,7 +142,7 @@ void CabinetView::storeCookie(const std::string& token) {
         GError* error = nullptr;
         bool ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
         g_clear_error(&error);
-        if (auto self = pending->view.lock()) (*self)->cookieStored(ok);
+        pending->stored(ok);
         // Let go of the session only once the engine's task (which holds its cookie manager)
         // has ended: the manager must not outlive the session.
         g_idle_add(+[](gpointer session) {
@@ -182,7 +150,8 @@ void CabinetView::storeCookie(const std::string& token) {
           return gboolean(G_SOURCE_REMOVE);
         }, pending->session);
       },
-      new Pending{self_, static_cast<WebKitNetworkSession*>(g_object_ref(session_))});
+      new Pending{lifetime_.guard([this](bool ok) { cookieStored(ok); }),
+                  static_cast<WebKitNetworkSession*>(g_object_ref(session_))});
   soup_cookie_free(soup);
 }
 
@@ -194,9 +163,8 @@ void CabinetView::cookieStored(bool ok) {
 
 void CabinetView::load() {
   if (!cookieStored_) return;
-  WebKitURIRequest* request = webkit_uri_request_new(API::base().appending("app").c_str());
-  webkit_web_view_load_request(web_, request);
-  g_object_unref(request);
+  auto request = adoptGObject(webkit_uri_request_new(API::base().appending("app").c_str()));
+  webkit_web_view_load_request(web_, request.get());
 }
 
 void CabinetView::open(const std::string& route) { evaluate(cabinet::routeScript(route)); }
@@ -249,7 +217,7 @@ void CabinetView::loadChanged(WebKitLoadEvent event) {
   }
 }
 
-bool CabinetView::loadFailed(WebKitLoadEvent event, GError* error) {
+bool CabinetView::loadFailed(WebKitLoadEvent event, gchar*, GError* error) {
   loadFailed_ = true;
   // A failure after the page committed leaves the page as it is.
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
@@ -259,7 +227,7 @@ bool CabinetView::loadFailed(WebKitLoadEvent event, GError* error) {
   return true;  // never the engine's own error page
 }
 
-void CabinetView::webProcessTerminated() { load(); }
+void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) { load(); }
 
 bool CabinetView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   switch (type) {
@@ -284,7 +252,7 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
     case cabinet::Policy::download: webkit_policy_decision_download(policy); break;
     case cabinet::Policy::cancel: webkit_policy_decision_ignore(policy); break;
   }
-  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  if (verdict.launch && urls_) urls_->open(*verdict.launch);
   if (verdict.signOutNote) signOutOnce(*verdict.signOutNote);  // last: the shell may drop this view
   return true;
 }
@@ -314,7 +282,7 @@ GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   auto verdict = cabinet::decideNewWindow(requestUri(request), API::base());
   if (verdict.loadHere) webkit_web_view_load_request(web_, request);
-  if (verdict.launch) UrlLauncher::current().open(*verdict.launch);
+  if (verdict.launch && urls_) urls_->open(*verdict.launch);
   return nullptr;  // never a second web view or window
 }
 

@@ -13,6 +13,8 @@
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/OfflineRetry.h"
+#include "platform/core/Guard.h"
+#include "platform/core/Platform.h"
 
 class DownloadSaver;
 class PagePanels;
@@ -25,7 +27,9 @@ class PagePanels;
 class CabinetView : public Gtk::Overlay {
  public:
   // Stores the session cookie, then loads the cabinet page (never before the cookie is in).
-  explicit CabinetView(std::string token);
+  // Links leaving the service go to the platform's URL launcher, finished downloads to its
+  // file manager; either may be null.
+  CabinetView(std::string token, const Platform& platform);
   ~CabinetView() override;
   CabinetView(const CabinetView&) = delete;
   CabinetView& operator=(const CabinetView&) = delete;
@@ -60,11 +64,11 @@ class CabinetView : public Gtk::Overlay {
   void updateBanner();
   void signOutOnce(const std::string& note);
 
-  // Engine signals.
+  // Engine signals, each with the signal's own arguments.
   void cookieStored(bool ok);
   void loadChanged(WebKitLoadEvent event);
-  bool loadFailed(WebKitLoadEvent event, GError* error);
-  void webProcessTerminated();
+  bool loadFailed(WebKitLoadEvent event, gchar* uri, GError* error);
+  void webProcessTerminated(WebKitWebProcessTerminationReason reason);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -81,10 +85,7 @@ class CabinetView : public Gtk::Overlay {
   void handle(const cabinet::RailMessage& message);
   void handle(const cabinet::LogoutMessage& message);
 
-  // Callbacks that may outlive a call (cookie store, page messages) hold these weakly.
-  std::shared_ptr<CabinetView*> self_;
-  std::shared_ptr<WeakHandler::Target> bridge_;
-
+  std::shared_ptr<UrlLauncher> urls_;
   WebKitNetworkSession* session_ = nullptr;
   WebKitWebView* web_ = nullptr;
   Gtk::Label offline_;
@@ -94,4 +95,6 @@ class CabinetView : public Gtk::Overlay {
   bool cookieStored_ = false;
   bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion
   bool loggedOut_ = false;
+  // Callbacks that may outlive a call (cookie store, page messages) go through its guards.
+  Lifetime lifetime_;
 };

@@ -4,7 +4,6 @@
 
 #include "cabinet/rules/DownloadName.h"
 #include "platform/core/FileAttributes.h"
-#include "platform/core/FileManager.h"
 #include "platform/core/UserDirs.h"
 
 DownloadSaver::~DownloadSaver() {
@@ -73,7 +72,7 @@ void DownloadSaver::finished(WebKitDownload* download) {
   if (file.empty()) return;
   fileattrs::set(file, "com.apple.quarantine", cabinet::quarantineValue(std::time(nullptr)));
   if (!origin.empty()) fileattrs::set(file, "xdg.origin.url", origin);
-  FileManager::current().showItem(file);
+  if (files_) files_->showItem(file);
 }
 
 void DownloadSaver::forget(WebKitDownload* download) {

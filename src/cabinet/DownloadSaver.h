@@ -3,13 +3,16 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+
+#include "platform/core/FileManager.h"
 
 // Saves the cabinet's downloads in the Downloads folder under names that overwrite nothing,
-// marks each finished file as downloaded from the internet and shows it in the file manager.
-// Downloads still running when this ends go on unwatched.
+// marks each finished file as downloaded from the internet and shows it in `files` (may be
+// null). Downloads still running when this ends go on unwatched.
 class DownloadSaver {
  public:
-  DownloadSaver() = default;
+  explicit DownloadSaver(std::shared_ptr<FileManager> files) : files_(std::move(files)) {}
   ~DownloadSaver();
   DownloadSaver(const DownloadSaver&) = delete;
   DownloadSaver& operator=(const DownloadSaver&) = delete;
@@ -23,6 +26,7 @@ class DownloadSaver {
   void forget(WebKitDownload* download);
   bool taken(const std::filesystem::path& candidate) const;
 
+  std::shared_ptr<FileManager> files_;
   // Every download being watched, with its destination once decided (empty before).
   std::map<WebKitDownload*, std::filesystem::path> downloads_;
 };

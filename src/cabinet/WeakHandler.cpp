@@ -1,6 +1,8 @@
 #include "cabinet/WeakHandler.h"
 
-void WeakHandler::attach(WebKitUserContentManager* manager, const char* name, std::weak_ptr<Target> target) {
+#include "platform/core/GObjectPtr.h"
+
+void WeakHandler::attach(WebKitUserContentManager* manager, const char* name, Target target) {
   const std::string signal = std::string("script-message-received::") + name;
   // Connected before registering, so no message can arrive unheard.
   g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(&WeakHandler::received),
@@ -9,14 +11,12 @@ void WeakHandler::attach(WebKitUserContentManager* manager, const char* name, st
 }
 
 void WeakHandler::received(WebKitUserContentManager*, JSCValue* value, gpointer self) {
-  auto target = static_cast<WeakHandler*>(self)->target_.lock();
+  auto& target = static_cast<WeakHandler*>(self)->target_;
   if (!target || !value) return;
   // Values JSON cannot carry (undefined, functions) give no text: not a message.
-  char* json = jsc_value_to_json(value, 0);
+  GCharPtr json(jsc_value_to_json(value, 0));
   if (!json) return;
-  std::string text = json;
-  g_free(json);
-  (*target)(text);
+  target(std::string(json.get()));
 }
 
 void WeakHandler::release(gpointer self, GClosure*) { delete static_cast<WeakHandler*>(self); }

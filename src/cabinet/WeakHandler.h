@@ -2,24 +2,23 @@
 #include <webkit/webkit.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 // The page's script messages reach their target through this: the engine's content manager
-// owns the handler and the handler holds the target weakly, so the registration never keeps a
-// dropped view alive and a message still in flight after it reaches nothing.
+// owns the handler and the handler holds a guarded target (see Guard.h), so the registration
+// never keeps a dropped view alive and a message still in flight after it reaches nothing.
 class WeakHandler {
  public:
   using Target = std::function<void(const std::string& json)>;
 
   // Registers `name` on the content manager and connects a handler that hands each message,
-  // as JSON text, to `*target` while it exists.
-  static void attach(WebKitUserContentManager* manager, const char* name, std::weak_ptr<Target> target);
+  // as JSON text, to `target`.
+  static void attach(WebKitUserContentManager* manager, const char* name, Target target);
 
  private:
-  explicit WeakHandler(std::weak_ptr<Target> target) : target_(std::move(target)) {}
+  explicit WeakHandler(Target target) : target_(std::move(target)) {}
   static void received(WebKitUserContentManager* manager, JSCValue* value, gpointer self);
   static void release(gpointer self, GClosure* closure);
 
-  std::weak_ptr<Target> target_;
+  Target target_;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
@@ -118,9 +119,8 @@ selftest::ScriptResult describe(JSCValue* value) {
   R result;
   if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return result;
   if (jsc_value_is_string(value)) {
-    char* s = jsc_value_to_string(value);
-    result = {R::Kind::string, s ? s : ""};
-    g_free(s);
+    GCharPtr s(jsc_value_to_string(value));
+    result = {R::Kind::string, s ? s.get() : ""};
   } else if (jsc_value_is_number(value)) {
     result.kind = R::Kind::number;
     result.number = jsc_value_to_double(value);
@@ -128,9 +128,8 @@ selftest::ScriptResult describe(JSCValue* value) {
     result.kind = R::Kind::boolean;
     result.boolean = jsc_value_to_boolean(value);
   } else {
-    char* json = jsc_value_to_json(value, 0);
-    result = {R::Kind::other, json ? json : ""};
-    g_free(json);
+    GCharPtr json(jsc_value_to_json(value, 0));
+    result = {R::Kind::other, json ? json.get() : ""};
   }
   return result;
 }
@@ -144,15 +143,14 @@ void SelfTest::evaluate(WebKitWebView* view, const std::string& script) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        auto value = adoptGObject(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
         selftest::ScriptResult outcome;
         if (error) {
           outcome = {selftest::ScriptResult::Kind::error, error->message};
           g_error_free(error);
         } else {
-          outcome = describe(value);
+          outcome = describe(value.get());
         }
-        if (value) g_object_unref(value);
         if (auto self = pending->harness.lock()) self->write("js.txt", selftest::resultText(outcome));
       },
       pending);
@@ -176,10 +174,9 @@ void SelfTest::snapshot() {
         view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-          GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          auto texture = adoptGObject(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
           if (!texture) return;
-          auto png = widgetPicture::png(texture);
-          g_object_unref(texture);
+          auto png = widgetPicture::png(texture.get());
           if (auto self = pending->harness.lock(); self && png) self->write("window.png", *png);
         },
         pending);

@@ -9,20 +9,16 @@
 #include "platform/core/Autostart.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
+#include "platform/core/Platform.h"
 
 // The first-run setup over the cabinet: notifications first (no way past it until they are
 // allowed), then launch at login (asked once: enabled or "Не сейчас"). The shell asks
 // `needed` when a cabinet starts and when the client comes to the front, makes a model for
 // the step it is given and a SetupView over the cabinet, and takes the card away on `onDone`.
+// Of the platform it uses the notification permission (required) and the autostart.
 class SetupModel : public std::enable_shared_from_this<SetupModel> {
  public:
   enum class Step { notifications, launch };
-
-  // What the setup asks of the system; the shell passes the desktop's, tests fakes.
-  struct Platform {
-    std::shared_ptr<NotificationPermission> notifications;
-    std::shared_ptr<Autostart> autostart;
-  };
 
   static constexpr double kPollSeconds = 1.5;
 

@@ -25,8 +25,9 @@ void syncText(Gtk::Entry& entry, const std::string& value) {
 }
 }  // namespace
 
-LoginView::LoginView(std::shared_ptr<LoginModel> model)
+LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLauncher> urls)
     : model_(std::move(model)),
+      urls_(std::move(urls)),
       register_("Зарегистрироваться", Color::ink, [this] { openRegistration(); }),
       getCode_("Получить код", false, true, [this] { model_->submitEmail(); }),
       code_(6, {[this] { return model_->code(); }, [this](const std::string& code) { model_->setCode(code); }},
@@ -159,4 +160,6 @@ void LoginView::focusEmailSoon() {
   focusTimer_ = MainLoop::current().after(kEmailFocusDelay, [this] { email_.grab_focus(); });
 }
 
-void LoginView::openRegistration() { UrlLauncher::current().open(API::base().appending("register")); }
+void LoginView::openRegistration() {
+  if (urls_) urls_->open(API::base().appending("register"));
+}

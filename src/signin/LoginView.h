@@ -14,12 +14,14 @@
 #include "ui/Sheet.h"
 
 class Timer;
+class UrlLauncher;
 
 // The e-mail sign-in screen: renders one LoginModel on the kit's card and forwards the
 // operator's actions to it. Keeps nothing of its own but the focus of the address field.
 class LoginView : public ui::Sheet {
  public:
-  explicit LoginView(std::shared_ptr<LoginModel> model);
+  // `urls` opens the registration page; may be null.
+  explicit LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLauncher> urls = nullptr);
   ~LoginView() override;
 
   const std::shared_ptr<LoginModel>& model() const { return model_; }
@@ -33,6 +35,7 @@ class LoginView : public ui::Sheet {
   void openRegistration();
 
   std::shared_ptr<LoginModel> model_;
+  std::shared_ptr<UrlLauncher> urls_;
   Gtk::Box column_{Gtk::Orientation::VERTICAL, 14};
 
   Gtk::Box emailStep_{Gtk::Orientation::VERTICAL, 14};

@@ -11,18 +11,19 @@ constexpr double kRejectedPause = 0.5;
 }  // namespace
 
 std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
-                                           const Facades& platform) {
+                                           const Platform& platform) {
   return std::shared_ptr<PinModel>(new PinModel(unlock, std::move(onDone), std::move(onForgot), platform));
 }
 
 PinModel::PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
-                   const Facades& platform)
+                   const Platform& platform)
     : mode_(unlock ? Mode::unlock : Mode::create),
-      useTouchID_(Store::useTouchID()),
-      touchIDAvailable_(platform.biometrics && platform.biometrics->available()),
+      useFingerprint_(Store::useFingerprint()),
+      fingerprintAvailable_(platform.fingerprint && platform.fingerprint->available()),
       onDone_(std::move(onDone)),
       onForgot_(std::move(onForgot)),
-      platform_(platform) {}
+      fingerprint_(platform.fingerprint),
+      beep_(platform.beep) {}
 
 template <class T>
 void PinModel::assign(T& field, T value) {
@@ -32,7 +33,7 @@ void PinModel::assign(T& field, T value) {
 }
 
 void PinModel::setPin(const std::string& pin) { assign(pin_, pin); }
-void PinModel::setUseTouchID(bool on) { assign(useTouchID_, on); }
+void PinModel::setUseFingerprint(bool on) { assign(useFingerprint_, on); }
 
 void PinModel::entered(const std::string& pin) {
   switch (mode_) {
@@ -45,7 +46,7 @@ void PinModel::entered(const std::string& pin) {
     case Mode::confirm:
       if (pin == first_) {
         Store::setPin(pin);
-        Prefs::domain().set("touchID", useTouchID_ && touchIDAvailable_);
+        Prefs::domain().set("touchID", useFingerprint_ && fingerprintAvailable_);
         assign(state_, FieldState::ok);
         finish();
       } else {
@@ -67,10 +68,10 @@ void PinModel::entered(const std::string& pin) {
   }
 }
 
-void PinModel::touchID() {
-  if (!touchIDAvailable_ || !Store::useTouchID() || !platform_.biometrics) return;
+void PinModel::unlockWithFingerprint() {
+  if (!fingerprintAvailable_ || !Store::useFingerprint() || !fingerprint_) return;
   auto self = shared_from_this();
-  platform_.biometrics->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
+  fingerprint_->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
     if (!matched) return;
     Prefs::domain().set("pinFailures", 0);
     self->assign(self->state_, FieldState::ok);
@@ -92,7 +93,7 @@ void PinModel::finish() {
 void PinModel::fail(const std::string& message) {
   assign(state_, FieldState::error);
   assign(message_, message);
-  if (platform_.beep) platform_.beep();
+  if (beep_) beep_();
   auto self = shared_from_this();
   MainLoop::current().after(kRejectedPause, [self] {
     self->assign(self->pin_, std::string());

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Facades.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Biometrics.h"
 #include "ui/FieldState.h"
 
 // One pass through the PIN: create then confirm a new PIN, or unlock with the existing one
@@ -14,8 +15,9 @@ class PinModel : public std::enable_shared_from_this<PinModel> {
  public:
   enum class Mode { create, confirm, unlock };
 
+  // Uses the platform's fingerprint reader and beep; either may be null.
   static std::shared_ptr<PinModel> create(bool unlock, std::function<void()> onDone,
-                                          std::function<void()> onForgot, const Facades& platform = facades());
+                                          std::function<void()> onForgot, const Platform& platform);
 
   sigc::signal<void()> changed;
 
@@ -23,19 +25,19 @@ class PinModel : public std::enable_shared_from_this<PinModel> {
   const std::string& pin() const { return pin_; }
   FieldState state() const { return state_; }
   const std::string& message() const { return message_; }
-  bool useTouchID() const { return useTouchID_; }
-  bool touchIDAvailable() const { return touchIDAvailable_; }
+  bool useFingerprint() const { return useFingerprint_; }
+  bool fingerprintAvailable() const { return fingerprintAvailable_; }
 
   void setPin(const std::string& pin);
-  void setUseTouchID(bool on);
+  void setUseFingerprint(bool on);
   // The digit field's completion with all four digits.
   void entered(const std::string& pin);
-  void touchID();
+  void unlockWithFingerprint();
   // The link "Забыли ПИН-код? Войти по почте".
   void forgot();
 
  private:
-  PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot, const Facades& platform);
+  PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot, const Platform& platform);
   void finish();
   void fail(const std::string& message);
   template <class T>
@@ -45,9 +47,10 @@ class PinModel : public std::enable_shared_from_this<PinModel> {
   std::string pin_;
   FieldState state_ = FieldState::normal;
   std::string message_;
-  bool useTouchID_;
+  bool useFingerprint_;
   std::string first_;
-  bool touchIDAvailable_;
+  bool fingerprintAvailable_;
   std::function<void()> onDone_, onForgot_;
-  Facades platform_;
+  std::shared_ptr<Biometrics> fingerprint_;
+  std::function<void()> beep_;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
+#include "ui/DeleteLater.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
 
@@ -17,7 +18,7 @@ std::string identityOf(PinModel::Mode mode) { return mode == PinModel::Mode::con
 
 PinView::PinView(std::shared_ptr<PinModel> model)
     : model_(std::move(model)),
-      touchLink_("Открыть по Touch ID", Color::ink, [this] { model_->touchID(); }),
+      fingerprintLink_("Открыть по Touch ID", Color::ink, [this] { model_->unlockWithFingerprint(); }),
       forgot_("Забыли ПИН-код? Войти по почте", Color::muted, [this] { model_->forgot(); }) {
   column_.set_halign(Gtk::Align::FILL);
   ui::text(title_, "", 24, Weight::bold, Color::ink, ui::TextAlign::centre);
@@ -33,19 +34,19 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   ui::text(message_, "", 14, Weight::regular, Color::danger, ui::TextAlign::centre);
   column_.append(message_);
 
-  ui::setFont(touchLabel_, 14, Weight::regular);
-  touchLabel_.set_text("Открывать по Touch ID");
-  touchRow_.set_halign(Gtk::Align::CENTER);
-  touchRow_.append(touchLabel_);
-  touchSwitch_.set_valign(Gtk::Align::CENTER);
-  connections_.push_back(touchSwitch_.property_active().signal_changed().connect([this] {
-    if (!updating_) model_->setUseTouchID(touchSwitch_.get_active());
+  ui::setFont(fingerprintLabel_, 14, Weight::regular);
+  fingerprintLabel_.set_text("Открывать по Touch ID");
+  fingerprintRow_.set_halign(Gtk::Align::CENTER);
+  fingerprintRow_.append(fingerprintLabel_);
+  fingerprintSwitch_.set_valign(Gtk::Align::CENTER);
+  connections_.push_back(fingerprintSwitch_.property_active().signal_changed().connect([this] {
+    if (!updating_) model_->setUseFingerprint(fingerprintSwitch_.get_active());
   }));
-  touchRow_.append(touchSwitch_);
-  column_.append(touchRow_);
+  fingerprintRow_.append(fingerprintSwitch_);
+  column_.append(fingerprintRow_);
 
-  touchLink_.set_halign(Gtk::Align::CENTER);
-  column_.append(touchLink_);
+  fingerprintLink_.set_halign(Gtk::Align::CENTER);
+  column_.append(fingerprintLink_);
   forgot_.set_halign(Gtk::Align::CENTER);
   column_.append(forgot_);
 
@@ -54,7 +55,7 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   // Each time the unlock screen is shown the fingerprint prompt opens without a click (the
   // model decides whether there is one).
   connections_.push_back(signal_map().connect([this] {
-    if (model_->mode() == PinModel::Mode::unlock) model_->touchID();
+    if (model_->mode() == PinModel::Mode::unlock) model_->unlockWithFingerprint();
   }));
   update();
 }
@@ -68,9 +69,8 @@ PinView::~PinView() {
 void PinView::buildField(const std::string& identity) {
   if (field_) {
     fieldSlot_.remove(*field_);
-    // The old field may be the one whose completion led here: drop it on the next turn.
-    std::shared_ptr<ui::DigitsField> old(std::move(field_));
-    MainLoop::current().post([old] {});
+    // The old field may be the one whose completion led here.
+    ui::deleteLater(std::move(field_));
   }
   fieldIdentity_ = identity;
   field_ = std::make_unique<ui::DigitsField>(
@@ -103,9 +103,9 @@ void PinView::update() {
   field_->update(m.state());
   message_.set_text(m.message().empty() ? " " : m.message());
 
-  touchRow_.set_visible(!unlock && m.touchIDAvailable());
-  touchSwitch_.set_active(m.useTouchID());
-  touchLink_.set_visible(unlock && m.touchIDAvailable() && Store::useTouchID());
+  fingerprintRow_.set_visible(!unlock && m.fingerprintAvailable());
+  fingerprintSwitch_.set_active(m.useFingerprint());
+  fingerprintLink_.set_visible(unlock && m.fingerprintAvailable() && Store::useFingerprint());
   forgot_.set_visible(unlock);
   --updating_;
 }

@@ -30,13 +30,13 @@ class PinView : public ui::Sheet {
 
   std::shared_ptr<PinModel> model_;
   Gtk::Box column_{Gtk::Orientation::VERTICAL, 18};
-  Gtk::Label title_, subtitle_, message_, touchLabel_;
+  Gtk::Label title_, subtitle_, message_, fingerprintLabel_;
   Gtk::Box fieldSlot_;
   std::unique_ptr<ui::DigitsField> field_;
   std::string fieldIdentity_;
-  Gtk::Box touchRow_{Gtk::Orientation::HORIZONTAL, 10};
-  Gtk::Switch touchSwitch_;
-  ui::LinkButton touchLink_, forgot_;
+  Gtk::Box fingerprintRow_{Gtk::Orientation::HORIZONTAL, 10};
+  Gtk::Switch fingerprintSwitch_;
+  ui::LinkButton fingerprintLink_, forgot_;
   std::vector<sigc::connection> connections_;
   int updating_ = 0;
 };

@@ -51,7 +51,7 @@ bool checkPin(const std::string& pin) {
   return false;
 }
 
-bool useTouchID() {
+bool useFingerprint() {
   auto value = Prefs::domain().object("touchID");
   return !(value && value->is_boolean()) || value->get<bool>();
 }

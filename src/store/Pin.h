@@ -17,7 +17,7 @@ void setPin(const std::string& pin);
 // PIN and resets the counter. A missing or malformed record is false without counting.
 bool checkPin(const std::string& pin);
 // The `touchID` preference; true unless it holds the boolean false.
-bool useTouchID();
+bool useFingerprint();
 
 // The key for a PIN and a salt, and a comparison that visits every byte.
 std::string derive(std::string_view pin, std::string_view salt);

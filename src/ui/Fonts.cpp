@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/GObjectPtr.h"
 #include "store/Files.h"
 #include "ui/Resources.h"
 
@@ -42,9 +43,8 @@ std::filesystem::path unpacked(FT_Library library, const std::string& file, cons
   }
   FT_Done_Face(face);
   if (sfnt.empty()) return {};
-  gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size());
-  std::string name = std::filesystem::path(file).stem().string() + "-" + std::string(sum).substr(0, 16) + ".ttf";
-  g_free(sum);
+  GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size()));
+  std::string name = std::filesystem::path(file).stem().string() + "-" + std::string(sum.get()).substr(0, 16) + ".ttf";
   auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
   auto path = dir / name;
   std::error_code ec;

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "alerts/Popup.h"
+#include "BuildConfig.h"
 #include "app/AppDelegate.h"
+#include "app/rules/ShellRules.h"
 #include "platform/core/Notifier.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Pump.h"
@@ -39,7 +42,8 @@ class AlertsTest : public testing::Test {
     Prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();
-    auto collaborators = AppDelegate::defaults(nullptr);
+    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+    AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, id, Prefs::profile())};
     collaborators.platform.notifier = notifier;
     collaborators.platform.badge = badge;
     collaborators.foreground = [this] { return front; };

@@ -60,8 +60,7 @@ class FakeFileManagerService {
 
 TEST(CabinetFileManagerTest, ShowsTheItemOverTheBusElseOpensItsFolder) {
   auto launcher = std::make_shared<RecordingLauncher>();
-  UrlLauncher::install(launcher);
-  DBusFileManager manager;
+  DBusFileManager manager(launcher);
   const std::filesystem::path file = "/tmp/quorix downloads/отчёт 2.pdf";
 
   manager.showItem(file);  // nobody owns the name on this bus yet

@@ -162,8 +162,6 @@ class CabinetTest : public testing::Test {
   void SetUp() override {
     // Timers run on a manual clock; the engine's own events still come through GLib.
     loop = ManualLoop::install();
-    UrlLauncher::install(launcher);
-    FileManager::install(files);
     Prefs::domain().set("server", server.origin());
     Prefs::domain().remove("zoom");
     server.page("/app", kCabinetPage);
@@ -178,7 +176,7 @@ class CabinetTest : public testing::Test {
   CabinetView& open(const std::string& token = "tok-1") {
     window = std::make_unique<Gtk::Window>();
     window->set_default_size(800, 600);
-    view = std::make_unique<CabinetView>(token);
+    view = std::make_unique<CabinetView>(token, platform());
     view->delegate = &delegate;
     window->set_child(*view);
     window->present();
@@ -228,6 +226,7 @@ class CabinetTest : public testing::Test {
   RecordingDelegate delegate;
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<RecordingFileManager> files = std::make_shared<RecordingFileManager>();
+  Platform platform() const { return {.urls = launcher, .files = files}; }
   std::unique_ptr<Gtk::Window> window;
   std::unique_ptr<CabinetView> view;
   size_t finished = 0;  // loads the engine reported finished (failed ones too), all views

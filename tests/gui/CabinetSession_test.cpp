@@ -39,7 +39,7 @@ TEST_F(CabinetTest, EveryViewStartsWithAnEmptyStore) {
 
   view.reset();
   // A view dropped before its cookie is stored never asks for the page.
-  view = std::make_unique<CabinetView>("dropped");
+  view = std::make_unique<CabinetView>("dropped", platform());
   view.reset();
   open("second");
   ASSERT_TRUE(waitLoaded(2));

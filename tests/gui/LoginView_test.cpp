@@ -42,7 +42,7 @@ class LoginViewTest : public testing::Test {
   LoginView& show(const std::string& note = "") {
     view_ = std::make_unique<LoginView>(LoginModel::create(note, [this](const std::string& token, const std::string&) {
       logins_.push_back(token);
-    }));
+    }), urls_);
     shown_ = std::make_unique<widgets::Shown>(*view_);
     return *view_;
   }
@@ -69,6 +69,7 @@ class LoginViewTest : public testing::Test {
 
   ScriptedService service_;
   std::shared_ptr<ManualLoop> loop_;
+  std::shared_ptr<UrlLauncher> urls_;  // where the registration page goes
   std::unique_ptr<LoginView> view_;
   std::unique_ptr<widgets::Shown> shown_;
   std::vector<std::string> logins_;
@@ -124,7 +125,7 @@ TEST_F(LoginViewTest, RequestRunningShowsTheSpinnerAndKeepsTheFieldEditable) {
 
 TEST_F(LoginViewTest, UnknownAddressOffersRegistrationUntilTheNextEdit) {
   auto launcher = std::make_shared<RecordingLauncher>();
-  UrlLauncher::install(launcher);
+  urls_ = launcher;
   auto& view = show();
   service_.answer(kEmailPath, 404, ScriptedService::error("not_found", "Пользователь не найден"));
   view.emailEntry().set_text("nobody@example.com");
@@ -146,7 +147,6 @@ TEST_F(LoginViewTest, UnknownAddressOffersRegistrationUntilTheNextEdit) {
   EXPECT_FALSE(shows(view, "Новый пользователь?"));
   EXPECT_FALSE(shows(view, hint));
   EXPECT_FALSE(widgets::showing(*registration));
-  UrlLauncher::install(nullptr);
 }
 
 TEST_F(LoginViewTest, CodeStepCountsDownToTheResendLink) {

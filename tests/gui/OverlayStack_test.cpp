@@ -26,9 +26,9 @@ class OverlayStackTest : public testing::Test {
     Prefs::domain().remove("launchAsked");
     area.set_child(screen);
     window.set_child(area);
-    stack = OverlayStack::create([this]() -> Gtk::Overlay* { return running ? &area : nullptr; });
     platform.notifications = std::make_shared<FakeNotifications>();
     platform.autostart = std::make_shared<FakeAutostart>();
+    stack = OverlayStack::create(platform, [this]() -> Gtk::Overlay* { return running ? &area : nullptr; });
   }
   void TearDown() override {
     stack.reset();
@@ -49,7 +49,7 @@ class OverlayStackTest : public testing::Test {
   Gtk::Overlay area;
   Gtk::Label screen{"cabinet"};
   bool running = true;
-  SetupModel::Platform platform;
+  Platform platform;
   std::shared_ptr<OverlayStack> stack;
 };
 

@@ -47,7 +47,7 @@ class PinViewTest : public testing::Test {
   }
   PinView& show(bool unlock, bool biometrics = false) {
     biometrics_ = std::make_shared<FakeBiometrics>(biometrics);
-    Facades platform{biometrics_, [this] { ++beeps_; }};
+    Platform platform{.fingerprint = biometrics_, .beep = [this] { ++beeps_; }};
     view_ = std::make_unique<PinView>(
         PinModel::create(unlock, [this] { ++done_; }, [this] { ++forgot_; }, platform));
     shown_ = std::make_unique<widgets::Shown>(*view_);
@@ -154,7 +154,7 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
   struct Case {
     const char* name;
     bool unlock, available;
-    std::optional<bool> touchID;  // the preference
+    std::optional<bool> fingerprint;  // the preference
     bool toggle, link, prompts;
   };
   const Case cases[] = {
@@ -167,7 +167,7 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.touchID) Prefs::domain().set("touchID", *c.touchID);
+    if (c.fingerprint) Prefs::domain().set("touchID", *c.fingerprint);
     if (c.unlock) Store::setPin("2468");
     auto& view = show(c.unlock, c.available);
     EXPECT_EQ(shows(view, "Открывать по Touch ID"), c.toggle) << c.name;
@@ -178,12 +178,12 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
     EXPECT_EQ(biometrics_->prompts, c.prompts ? 1 : 0) << c.name;
     if (c.toggle) {
       auto* toggle = widgets::findAll<Gtk::Switch>(view).at(0);
-      EXPECT_EQ(toggle->get_active(), c.touchID.value_or(true)) << c.name;
+      EXPECT_EQ(toggle->get_active(), c.fingerprint.value_or(true)) << c.name;
       // Shown on the repeat step too, and bound both ways.
       view.pinField().input().set_text("1234");
       EXPECT_TRUE(shows(view, "Открывать по Touch ID")) << c.name;
       toggle->set_active(!toggle->get_active());
-      EXPECT_EQ(model().useTouchID(), toggle->get_active()) << c.name;
+      EXPECT_EQ(model().useFingerprint(), toggle->get_active()) << c.name;
     }
     if (c.link) {
       ASSERT_TRUE(widgets::press(*link));

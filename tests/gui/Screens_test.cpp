@@ -85,7 +85,7 @@ TEST(KitScreens, Pin) {
   Store::remove("pin");
   Prefs::domain().remove("touchID");
   Prefs::domain().set("email", "operator@example.com");
-  Facades platform{std::make_shared<ReaderBiometrics>(), [] {}};
+  Platform platform{.fingerprint = std::make_shared<ReaderBiometrics>(), .beep = [] {}};
   {
     ScreenFrame frame(std::make_unique<PinView>(PinModel::create(false, [] {}, [] {}, platform)));
     auto& view = dynamic_cast<PinView&>(frame.screen());

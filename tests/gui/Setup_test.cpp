@@ -10,7 +10,7 @@
 
 #include "app/Menus.h"
 #include "platform/core/Autostart.h"
-#include "platform/core/NotificationPermission.h"
+#include "platform/linux/DesktopNotificationPermission.h"
 #include "setup/FakeNotificationServer.h"
 #include "setup/SetupFakes.h"
 #include "setup/SetupModel.h"
@@ -118,7 +118,7 @@ class SetupTest : public testing::Test {
       return done();
     });
   }
-  std::optional<Step> needed(const SetupModel::Platform& platform) {
+  std::optional<Step> needed(const Platform& platform) {
     std::optional<std::optional<Step>> answer;
     SetupModel::needed(platform, [&](std::optional<Step> step) { answer = step; });
     EXPECT_TRUE(settle([&] { return answer.has_value(); }));
@@ -136,7 +136,7 @@ class SetupTest : public testing::Test {
 TEST_F(SetupTest, WithoutANotificationServiceTheNotificationsStepShowsUntilOneAnswers) {
   PrivateBus bus;
   auto permission = std::make_shared<Counted>(std::make_shared<DesktopNotificationPermission>(kAppId, bus.address()));
-  SetupModel::Platform platform{permission, autostart};
+  Platform platform{.notifications = permission, .autostart = autostart};
   ASSERT_EQ(needed(platform), Step::notifications);
 
   auto& card = show(SetupModel::create(Step::notifications, [this] { ++done; }, platform));
@@ -159,7 +159,7 @@ TEST_F(SetupTest, WithAServiceTheLaunchStepAndNotNowIsNeverAskedAgain) {
   PrivateBus bus;
   FakeNotificationServer server(bus.address());
   auto permission = std::make_shared<DesktopNotificationPermission>(kAppId, bus.address());
-  SetupModel::Platform platform{permission, autostart};
+  Platform platform{.notifications = permission, .autostart = autostart};
   ASSERT_EQ(needed(platform), Step::launch);
 
   auto& card = show(SetupModel::create(Step::launch, [this] { ++done; }, platform));
@@ -172,14 +172,14 @@ TEST_F(SetupTest, WithAServiceTheLaunchStepAndNotNowIsNeverAskedAgain) {
 
   // A restart: a new check finds nothing to ask.
   TearDown();
-  EXPECT_EQ(needed({std::make_shared<DesktopNotificationPermission>(kAppId, bus.address()), autostart}),
+  EXPECT_EQ(needed({.notifications = std::make_shared<DesktopNotificationPermission>(kAppId, bus.address()), .autostart = autostart}),
             std::nullopt);
 }
 
 TEST_F(SetupTest, EnablingWritesAValidEntryEndsTheSetupAndTheMarkFollowsTheEntry) {
   PrivateBus bus;
   FakeNotificationServer server(bus.address());
-  SetupModel::Platform platform{std::make_shared<DesktopNotificationPermission>(kAppId, bus.address()), autostart};
+  Platform platform{.notifications = std::make_shared<DesktopNotificationPermission>(kAppId, bus.address()), .autostart = autostart};
   auto app = Gtk::Application::create("ru.quorix.Quorix.SetupTest", Gio::Application::Flags::NON_UNIQUE);
   Menubar menubar = buildMenu(app, {});
   // What the shell's onDone does besides taking the card away.
@@ -234,7 +234,7 @@ TEST_F(SetupTest, TheDeniedFormOpensTheSettingsAndLeavesByItself) {
   auto notifications = std::make_shared<FakeNotifications>();
   auto fakeAutostart = std::make_shared<FakeAutostart>();
   notifications->current = NotificationStatus::denied;
-  auto& card = show(SetupModel::create(Step::notifications, [this] { ++done; }, {notifications, fakeAutostart}));
+  auto& card = show(SetupModel::create(Step::notifications, [this] { ++done; }, {.notifications = notifications, .autostart = fakeAutostart}));
   loop->drain();  // the first check, at once
   EXPECT_EQ(shown(card), kDeniedStep);
   click(card.allowButton());
@@ -252,7 +252,7 @@ TEST_F(SetupTest, TheAllowButtonAsksAndARefusalTurnsTheCard) {
   auto notifications = std::make_shared<FakeNotifications>();
   notifications->prompt = false;
   auto& card = show(
-      SetupModel::create(Step::notifications, [this] { ++done; }, {notifications, std::make_shared<FakeAutostart>()}));
+      SetupModel::create(Step::notifications, [this] { ++done; }, {.notifications = notifications, .autostart = std::make_shared<FakeAutostart>()}));
   loop->drain();
   EXPECT_EQ(shown(card), kNotificationsStep);
   click(card.allowButton());
@@ -265,7 +265,7 @@ TEST_F(SetupTest, AFailedEnableShowsTheAdviceAndTheCardStays) {
   auto fakeAutostart = std::make_shared<FakeAutostart>();
   fakeAutostart->fails = true;
   auto& card =
-      show(SetupModel::create(Step::launch, [this] { ++done; }, {std::make_shared<FakeNotifications>(), fakeAutostart}));
+      show(SetupModel::create(Step::launch, [this] { ++done; }, {.notifications = std::make_shared<FakeNotifications>(), .autostart = fakeAutostart}));
   click(card.enableButton());
   auto texts = shown(card);
   ASSERT_EQ(texts.size(), 5u);

@@ -5,10 +5,12 @@
 #include <mutex>
 #include <thread>
 
+#include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/ShellRules.h"
 #include "devservice/DevService.h"
+#include "platform/linux/DesktopPlatform.h"
 #include "cabinet/CabinetView.h"
 #include "service/API.h"
 #include "signin/LoginView.h"
@@ -63,7 +65,9 @@ class ShellTest : public testing::Test {
     pumpPending();
   }
   AppDelegate& launch() {
-    shell_ = AppDelegate::create(nullptr, AppDelegate::defaults(nullptr));
+    // The desktop's own facilities, as the client has them, but no application to notify through.
+    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+    shell_ = AppDelegate::create(nullptr, {desktop::makePlatform(nullptr, id, Prefs::profile())});
     shell_->launch();
     return *shell_;
   }

@@ -41,10 +41,8 @@ class UpdateCheckTest : public testing::Test {
     ASSERT_TRUE(service.start(0));
     Prefs::domain().set("server", service.origin());
     Prefs::domain().remove("skipVersion");
-    UrlLauncher::install(launcher);
   }
   void TearDown() override {
-    UrlLauncher::install(nullptr);
     service.stop();
     pumpPending();
   }
@@ -58,7 +56,7 @@ class UpdateCheckTest : public testing::Test {
     presenter->shown.clear();
     presenter->button = button;
     bool finished = false;
-    update::checkUpdate(silent, presenter, [&] { finished = true; });
+    update::checkUpdate(silent, presenter, launcher, [&] { finished = true; });
     EXPECT_TRUE(pumpUntil([&] { return finished; }, 30));
     return presenter->shown;
   }
@@ -141,7 +139,7 @@ TEST_F(UpdateCheckTest, NothingIsShownWhenThePresenterIsGone) {
   announce({{"mac", "999.1"}, {"url", download()}});
   bool finished = false;
   std::weak_ptr<AnsweringPresenter> watch = presenter;
-  update::checkUpdate(false, presenter, [&] { finished = true; });
+  update::checkUpdate(false, presenter, launcher, [&] { finished = true; });
   presenter.reset();
   ASSERT_TRUE(watch.expired());
   EXPECT_TRUE(pumpUntil([&] { return finished; }, 30));
@@ -159,7 +157,7 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   window.present();
   auto dialogs = std::make_shared<DialogPresenter>([&window] { return &window; });
   bool finished = false;
-  update::checkUpdate(false, dialogs, [&] { finished = true; });
+  update::checkUpdate(false, dialogs, launcher, [&] { finished = true; });
   ASSERT_TRUE(pumpUntil([&] { return !dialogs->showing().empty(); }, 30));
   Gtk::MessageDialog& dialog = *dialogs->showing().front();
   EXPECT_TRUE(dialog.get_visible());

@@ -23,7 +23,7 @@ class SetupModelTest : public testing::Test {
     EXPECT_TRUE(answer) << "no answer";
     return answer.value_or(std::nullopt);
   }
-  SetupModel::Platform platform() { return {notifications, autostart}; }
+  Platform platform() { return {.notifications = notifications, .autostart = autostart}; }
   std::shared_ptr<SetupModel> make(Step step) {
     return SetupModel::create(step, [this] { ++done; }, platform());
   }

@@ -43,7 +43,7 @@ class PinModelTest : public testing::Test {
   }
   std::shared_ptr<PinModel> make(bool unlock, bool biometrics = true) {
     fake_ = std::make_shared<FakeBiometrics>(biometrics);
-    Facades platform{fake_, [this] { ++beeps_; }};
+    Platform platform{.fingerprint = fake_, .beep = [this] { ++beeps_; }};
     return PinModel::create(
         unlock, [this] { ++done_; }, [this] { ++forgot_; }, platform);
   }
@@ -62,9 +62,9 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
     Prefs::domain().remove("touchID");
     auto model = make(false, c.available);
     EXPECT_EQ(model->mode(), Mode::create);
-    EXPECT_TRUE(model->useTouchID());
-    EXPECT_EQ(model->touchIDAvailable(), c.available);
-    model->setUseTouchID(c.switchOn);
+    EXPECT_TRUE(model->useFingerprint());
+    EXPECT_EQ(model->fingerprintAvailable(), c.available);
+    model->setUseFingerprint(c.switchOn);
     model->setPin("1357");
     model->entered("1357");
     EXPECT_EQ(model->mode(), Mode::confirm);
@@ -153,7 +153,7 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
   auto model = make(true);
   model->entered("0000");
   model->entered("0000");
-  model->touchID();
+  model->unlockWithFingerprint();
   ASSERT_EQ(fake_->pending.size(), 1u);
   EXPECT_EQ(fake_->reasons[0], "разблокировать Quorix|Ввести ПИН-код");
   fake_->answer(true);
@@ -171,19 +171,19 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
 TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
   Store::setPin("2468");
   auto model = make(true);
-  model->touchID();
+  model->unlockWithFingerprint();
   fake_->answer(false);
   loop_->advance(1.0);
   EXPECT_EQ(done_, 0);
   EXPECT_EQ(model->state(), FieldState::normal);
 
   Prefs::domain().set("touchID", false);
-  model->touchID();
+  model->unlockWithFingerprint();
   EXPECT_TRUE(fake_->pending.empty());
 
   Prefs::domain().remove("touchID");
   auto without = make(true, false);
-  without->touchID();
+  without->unlockWithFingerprint();
   EXPECT_TRUE(fake_->pending.empty());
 }
 

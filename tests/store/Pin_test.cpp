@@ -104,14 +104,14 @@ TEST_F(PinStore, ConstantTimeEqual) {
   EXPECT_FALSE(Store::constantTimeEqual(std::string_view("a\0", 2), "a"));
 }
 
-TEST_F(PinStore, UseTouchIdDefaultsToTrue) {
-  EXPECT_TRUE(Store::useTouchID());
+TEST_F(PinStore, UseFingerprintDefaultsToTrue) {
+  EXPECT_TRUE(Store::useFingerprint());
   Prefs::domain().set("touchID", false);
-  EXPECT_FALSE(Store::useTouchID());
+  EXPECT_FALSE(Store::useFingerprint());
   Prefs::domain().set("touchID", "no");
-  EXPECT_TRUE(Store::useTouchID());
+  EXPECT_TRUE(Store::useFingerprint());
   Prefs::domain().set("touchID", 0);
-  EXPECT_TRUE(Store::useTouchID());
+  EXPECT_TRUE(Store::useFingerprint());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/core/GObjectPtr.h"
 #include "ui/rules/DigitText.h"
 
 namespace alerts {
@@ -17,9 +18,8 @@ std::string notifiedLine(const std::string& title, const std::string& body) { re
 
 std::string firstCharacters(const std::string& text, size_t limit) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string valid = fixed;
-    g_free(fixed);
+    GCharPtr fixed(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    std::string valid = fixed.get();
     return firstCharacters(valid, limit);
   }
   const glong scalars = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));

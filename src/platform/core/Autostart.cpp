@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/DesktopSettings.h"
+#include "platform/core/GObjectPtr.h"
 #include "store/Files.h"
 
 namespace {
@@ -81,9 +82,8 @@ std::string XdgAutostart::entryText(const Entry& entry) {
   if (!entry.icon.empty()) g_key_file_set_string(keys, kGroup, "Icon", entry.icon.c_str());
   g_key_file_set_boolean(keys, kGroup, "Terminal", FALSE);
   gsize length = 0;
-  char* data = g_key_file_to_data(keys, &length, nullptr);
-  std::string text(data ? data : "", data ? length : 0);
-  g_free(data);
+  GCharPtr data(g_key_file_to_data(keys, &length, nullptr));
+  std::string text(data ? data.get() : "", data ? length : 0);
   g_key_file_free(keys);
   return text;
 }
@@ -93,9 +93,8 @@ bool XdgAutostart::enabled() {
   bool on = false;
   if (g_key_file_load_from_file(keys, file().c_str(), G_KEY_FILE_NONE, nullptr) &&
       g_key_file_has_group(keys, kGroup)) {
-    char* hidden = g_key_file_get_value(keys, kGroup, "Hidden", nullptr);
-    on = !hidden || std::string(hidden) != "true";
-    g_free(hidden);
+    GCharPtr hidden(g_key_file_get_value(keys, kGroup, "Hidden", nullptr));
+    on = !hidden || std::string(hidden.get()) != "true";
   }
   g_key_file_free(keys);
   return on;

@@ -13,6 +13,3 @@ class Biometrics {
   virtual void evaluate(const std::string& reason, const std::string& fallbackTitle,
                         std::function<void(bool matched)> reply) = 0;
 };
-
-// fprintd on the system bus; not available when fprintd or the bus is missing.
-std::shared_ptr<Biometrics> makeFprintdBiometrics();

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/core/GObjectPtr.h"
+
 namespace desktopsettings {
 
 namespace {
@@ -52,17 +54,15 @@ GAppInfo* installedApp(const std::string& desktopId) {
 
 GAppInfo* commandApp(const std::vector<std::string>& command) {
   if (command.empty()) return nullptr;
-  char* path = g_find_program_in_path(command[0].c_str());
+  GCharPtr path(g_find_program_in_path(command[0].c_str()));
   if (!path) return nullptr;
   // GIO splits this line into arguments itself; no shell ever sees it.
   std::string line;
   for (size_t i = 0; i < command.size(); ++i) {
-    char* quoted = g_shell_quote(i == 0 ? path : command[i].c_str());
+    GCharPtr quoted(g_shell_quote(i == 0 ? path.get() : command[i].c_str()));
     if (i) line += ' ';
-    line += quoted;
-    g_free(quoted);
+    line += quoted.get();
   }
-  g_free(path);
   return g_app_info_create_from_commandline(line.c_str(), nullptr, G_APP_INFO_CREATE_NONE, nullptr);
 }
 
@@ -111,13 +111,12 @@ std::vector<Program> autostartSettings(const std::string& currentDesktop) {
 
 bool launchFirst(const std::vector<Program>& programs) {
   for (const Program& program : programs) {
-    GAppInfo* app = program.desktopId.empty() ? nullptr : installedApp(program.desktopId);
-    if (!app) app = commandApp(program.command);
+    auto app = adoptGObject(program.desktopId.empty() ? nullptr : installedApp(program.desktopId));
+    if (!app) app = adoptGObject(commandApp(program.command));
     if (!app) continue;
     GError* error = nullptr;
-    bool started = g_app_info_launch(app, nullptr, nullptr, &error);
+    bool started = g_app_info_launch(app.get(), nullptr, nullptr, &error);
     g_clear_error(&error);
-    g_object_unref(app);
     if (started) return true;
   }
   return false;

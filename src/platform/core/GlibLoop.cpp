@@ -45,19 +45,23 @@ class GlibTimer : public Timer, public std::enable_shared_from_this<GlibTimer> {
   guint id_ = 0;
 };
 
-}  // namespace
-
-void GlibLoop::post(std::function<void()> task) {
+void postAt(int priority, std::function<void()> task) {
   auto* boxed = new std::function<void()>(std::move(task));
   // An idle source, not g_main_context_invoke: the task must never run inside the caller.
   g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+      priority,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
+
+}  // namespace
+
+void GlibLoop::post(std::function<void()> task) { postAt(G_PRIORITY_DEFAULT, std::move(task)); }
+
+void GlibLoop::postIdle(std::function<void()> task) { postAt(G_PRIORITY_DEFAULT_IDLE, std::move(task)); }
 
 std::shared_ptr<Timer> GlibLoop::after(double seconds, std::function<void()> task) {
   auto timer = std::make_shared<GlibTimer>(false, std::move(task));

@@ -17,6 +17,8 @@ class MainLoop {
   virtual ~MainLoop() = default;
   // Runs the task on the main thread soon. Safe to call from any thread.
   virtual void post(std::function<void()> task) = 0;
+  // Like post, but after the toolkit's own pending work (drawing, a closing window's teardown).
+  virtual void postIdle(std::function<void()> task) { post(std::move(task)); }
   // Runs the task once after the delay. Dropping the handle does not cancel it.
   virtual std::shared_ptr<Timer> after(double seconds, std::function<void()> task) = 0;
   // Runs the task every period until cancelled.

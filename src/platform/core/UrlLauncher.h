@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <string>
 
 // Hands a URL to the operator's default application for its scheme (browser, mail program).
@@ -8,8 +7,4 @@ class UrlLauncher {
  public:
   virtual ~UrlLauncher() = default;
   virtual void open(const std::string& url) = 0;
-
-  // The desktop's launcher unless a test installed another.
-  static UrlLauncher& current();
-  static void install(std::shared_ptr<UrlLauncher> launcher);
 };

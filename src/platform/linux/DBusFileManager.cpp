@@ -2,63 +2,45 @@
 
 #include <gio/gio.h>
 
-#include <mutex>
 #include <string>
 
-#include "platform/core/UrlLauncher.h"
+#include "platform/core/GObjectPtr.h"
 
 namespace {
 
-std::mutex gMutex;
-std::shared_ptr<FileManager> gManager;
-
 std::string fileUri(const std::filesystem::path& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
-  std::string out = uri ? uri : "";
-  g_free(uri);
-  g_object_unref(file);
-  return out;
+  auto file = adoptGObject(g_file_new_for_path(path.c_str()));
+  GCharPtr uri(g_file_get_uri(file.get()));
+  return uri ? uri.get() : "";
 }
 
-void shown(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* folderUri = static_cast<std::string*>(data);
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-  } else {
-    g_clear_error(&error);
-    UrlLauncher::current().open(*folderUri);
+// What the bus call carries to its answer: the folder to open when nobody showed the file.
+struct Fallback {
+  std::shared_ptr<UrlLauncher> folders;
+  std::string folderUri;
+  void open() const {
+    if (folders) folders->open(folderUri);
   }
-  delete folderUri;
+};
+
+void shown(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
+  GError* error = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+  if (reply) return;
+  g_clear_error(&error);
+  fallback->open();
 }
 
 }  // namespace
 
 void DBusFileManager::showItem(const std::filesystem::path& file) {
-  const std::string folder = fileUri(file.parent_path());
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) {
-    UrlLauncher::current().open(folder);
-    return;
-  }
+  Fallback fallback{folders_, fileUri(file.parent_path())};
+  auto bus = adoptGObject(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) return fallback.open();
   const std::string item = fileUri(file);
   const char* items[] = {item.c_str(), nullptr};
-  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                         "org.freedesktop.FileManager1", "ShowItems",
-                         g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                         shown, new std::string(folder));
-  g_object_unref(bus);
-}
-
-FileManager& FileManager::current() {
-  std::lock_guard lock(gMutex);
-  if (!gManager) gManager = std::make_shared<DBusFileManager>();
-  return *gManager;
-}
-
-void FileManager::install(std::shared_ptr<FileManager> manager) {
-  std::lock_guard lock(gMutex);
-  gManager = std::move(manager);
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, shown, new Fallback(std::move(fallback)));
 }

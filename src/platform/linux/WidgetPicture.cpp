@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/core/GObjectPtr.h"
+
 namespace widgetPicture {
 
 std::optional<std::string> png(GdkTexture* texture) {
@@ -20,18 +22,16 @@ std::optional<std::string> png(Gtk::Widget& widget) {
   GtkNative* native = gtk_widget_get_native(widget.gobj());
   GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
   if (width <= 0 || height <= 0 || !renderer) return std::nullopt;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
+  auto paintable = adoptGObject(gtk_widget_paintable_new(widget.gobj()));
   GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
-  g_object_unref(paintable);
+  gdk_paintable_snapshot(paintable.get(), GDK_SNAPSHOT(snapshot), width, height);
+  paintable.reset();
   GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
   if (!node) return std::nullopt;
   graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &area);
+  auto texture = adoptGObject(gsk_renderer_render_texture(renderer, node, &area));
   gsk_render_node_unref(node);
-  auto out = png(texture);
-  if (texture) g_object_unref(texture);
-  return out;
+  return png(texture.get());
 }
 
 }  // namespace widgetPicture

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/core/GObjectPtr.h"
+
 namespace x11 {
 
 namespace {
@@ -73,10 +75,10 @@ std::optional<Rect> workArea(Gtk::Window* reference) {
     if (GdkSurface* surface = surfaceOf(*reference)) monitor = gdk_display_get_monitor_at_surface(display, surface);
   }
   GListModel* monitors = gdk_display_get_monitors(display);
-  GdkMonitor* first = nullptr;
+  GObjectPtr<GdkMonitor> first;
   if (!monitor && g_list_model_get_n_items(monitors) > 0) {
-    first = GDK_MONITOR(g_list_model_get_item(monitors, 0));
-    monitor = first;
+    first = adoptGObject(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+    monitor = first.get();
   }
   if (!monitor) return std::nullopt;
   GdkRectangle area{};
@@ -84,7 +86,6 @@ std::optional<Rect> workArea(Gtk::Window* reference) {
     gdk_x11_monitor_get_workarea(monitor, &area);
   else
     gdk_monitor_get_geometry(monitor, &area);
-  if (first) g_object_unref(first);
   return Rect{area.x, area.y, area.width, area.height};
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/core/GObjectPtr.h"
+
 namespace ui {
 
 namespace {
@@ -47,9 +49,9 @@ std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;
   // Broken bytes become replacement characters; a valid text is walked as it is, NULs included.
   const bool valid = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-  gchar* repaired = valid ? nullptr : g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  const char* begin = valid ? text.data() : repaired;
-  const char* end = valid ? text.data() + text.size() : repaired + strlen(repaired);
+  GCharPtr repaired(valid ? nullptr : g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  const char* begin = valid ? text.data() : repaired.get();
+  const char* end = valid ? text.data() + text.size() : repaired.get() + strlen(repaired.get());
   bool joined = false;  // the previous scalar was a zero-width joiner
   for (const char* p = begin; p < end; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
@@ -60,7 +62,6 @@ std::vector<std::string> characters(const std::string& text) {
       out.back().append(p, next);
     joined = c == 0x200D;
   }
-  g_free(repaired);
   return out;
 }
 

@@ -4,7 +4,7 @@
 #include <gio/gio.h>
 #include <stdlib.h>
 
-#include "platform/core/NotificationPermission.h"
+#include "platform/linux/DesktopNotificationPermission.h"
 #include "setup/FakeNotificationServer.h"
 #include "support/Pump.h"
 #include "support/TempHome.h"

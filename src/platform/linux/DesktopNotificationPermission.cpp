@@ -1,10 +1,11 @@
-#include "platform/core/NotificationPermission.h"
+#include "platform/linux/DesktopNotificationPermission.h"
 
 #include <gio/gio.h>
 
 #include <memory>
 
 #include "platform/core/DesktopSettings.h"
+#include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
 
 namespace {
@@ -35,9 +36,8 @@ std::string canonicalId(const std::string& applicationId) {
 void serverAnswered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::notDetermined;
-  if (reply) g_variant_unref(reply);
   g_clear_error(&error);
   answer(std::move(*done), status);
 }
@@ -59,9 +59,8 @@ bool DesktopNotificationPermission::switchOn(const std::string& applicationId) {
   if (!schema) return true;
   bool on = true;
   if (g_settings_schema_has_key(schema, "enable")) {
-    GSettings* settings = g_settings_new_full(schema, nullptr, settingsPath(applicationId).c_str());
-    on = g_settings_get_boolean(settings, "enable");
-    g_object_unref(settings);
+    auto settings = adoptGObject(g_settings_new_full(schema, nullptr, settingsPath(applicationId).c_str()));
+    on = g_settings_get_boolean(settings.get(), "enable");
   }
   g_settings_schema_unref(schema);
   return on;
@@ -69,21 +68,20 @@ bool DesktopNotificationPermission::switchOn(const std::string& applicationId) {
 
 void DesktopNotificationPermission::status(std::function<void(NotificationStatus)> done) {
   if (!switchOn(applicationId_)) return answer(std::move(done), NotificationStatus::denied);
-  GDBusConnection* bus =
+  auto bus = adoptGObject(
       busAddress_.empty()
           ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)
           : g_dbus_connection_new_for_address_sync(
                 busAddress_.c_str(),
                 static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
+                nullptr, nullptr, nullptr));
   if (!bus) return answer(std::move(done), NotificationStatus::notDetermined);
   // The call holds the connection until it answers.
-  g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+  g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                          "org.freedesktop.Notifications", "GetServerInformation", nullptr,
                          G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
                          serverAnswered, new Done(std::move(done)));
-  g_object_unref(bus);
 }
 
 void DesktopNotificationPermission::request(std::function<void(bool granted)> done) {

@@ -1,11 +1,12 @@
-// Fingerprint unlock through fprintd (net.reactivated.Fprint) on the system bus.
+#include "platform/linux/FprintdBiometrics.h"
+
 #include <gio/gio.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/core/Biometrics.h"
+#include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
 
 namespace {
@@ -31,29 +32,26 @@ GVariant* call(GDBusConnection* bus, const char* path, const char* iface, const 
 }
 
 std::string defaultDevice(GDBusConnection* bus) {
-  GVariant* reply = call(bus, kManagerPath, kManager, "GetDefaultDevice", nullptr, G_VARIANT_TYPE("(o)"));
+  GVariantPtr reply(call(bus, kManagerPath, kManager, "GetDefaultDevice", nullptr, G_VARIANT_TYPE("(o)")));
   if (!reply) return {};
   const char* path = nullptr;
-  g_variant_get(reply, "(&o)", &path);
-  std::string out = path ? path : "";
-  g_variant_unref(reply);
-  return out;
+  g_variant_get(reply.get(), "(&o)", &path);
+  return path ? path : "";
 }
 
 // One verification on one device: claim, start, wait for the final status, stop, release.
 class Verification : public std::enable_shared_from_this<Verification> {
  public:
   Verification(GDBusConnection* bus, std::string device, std::function<void(bool)> reply)
-      : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), device_(std::move(device)), reply_(std::move(reply)) {}
+      : bus_(refGObject(bus)), device_(std::move(device)), reply_(std::move(reply)) {}
   ~Verification() {
-    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    g_object_unref(bus_);
+    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   }
 
   void start() {
     self_ = shared_from_this();  // alive until the verification ends
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, kService, kDevice, "VerifyStatus", device_.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        bus_.get(), kService, kDevice, "VerifyStatus", device_.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         &Verification::onStatus, this, nullptr);
     asyncCall("Claim", g_variant_new("(s)", ""), [](Verification* v, bool ok) {
       if (!ok) return v->finish(false, false);
@@ -73,15 +71,14 @@ class Verification : public std::enable_shared_from_this<Verification> {
 
   void asyncCall(const char* method, GVariant* args, Step next) {
     auto* pending = new Pending{shared_from_this(), next};
-    g_dbus_connection_call(bus_, kService, device_.c_str(), kDevice, method, args, nullptr,
+    g_dbus_connection_call(bus_.get(), kService, device_.c_str(), kDevice, method, args, nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &Verification::onReply, pending);
   }
 
   static void onReply(GObject* source, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<Pending*>(data);
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply) g_variant_unref(reply);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
     bool ok = error == nullptr;
     if (error) g_error_free(error);
     if (pending->next) pending->next(pending->self.get(), ok);
@@ -110,7 +107,7 @@ class Verification : public std::enable_shared_from_this<Verification> {
     self_.reset();
   }
 
-  GDBusConnection* bus_;
+  GObjectPtr<GDBusConnection> bus_;
   std::string device_;
   std::function<void(bool)> reply_;
   guint subscription_ = 0;
@@ -118,42 +115,26 @@ class Verification : public std::enable_shared_from_this<Verification> {
   std::shared_ptr<Verification> self_;
 };
 
-class FprintdBiometrics : public Biometrics {
- public:
-  bool available() override {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-    if (!bus) return false;
-    bool enrolled = false;
-    std::string device = defaultDevice(bus);
-    if (!device.empty()) {
-      GVariant* reply = call(bus, device.c_str(), kDevice, "ListEnrolledFingers",
-                             g_variant_new("(s)", userName().c_str()), G_VARIANT_TYPE("(as)"));
-      if (reply) {
-        GVariant* fingers = g_variant_get_child_value(reply, 0);
-        enrolled = g_variant_n_children(fingers) > 0;
-        g_variant_unref(fingers);
-        g_variant_unref(reply);
-      }
-    }
-    g_object_unref(bus);
-    return enrolled;
-  }
-
-  // fprintd has no prompt of its own: the reader waits for a finger, and a failed or
-  // cancelled scan simply leaves the PIN field in use.
-  void evaluate(const std::string&, const std::string&, std::function<void(bool)> reply) override {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-    std::string device = bus ? defaultDevice(bus) : "";
-    if (device.empty()) {
-      if (bus) g_object_unref(bus);
-      MainLoop::current().post([reply] { reply(false); });
-      return;
-    }
-    std::make_shared<Verification>(bus, device, std::move(reply))->start();
-    g_object_unref(bus);
-  }
-};
-
 }  // namespace
 
-std::shared_ptr<Biometrics> makeFprintdBiometrics() { return std::make_shared<FprintdBiometrics>(); }
+bool FprintdBiometrics::available() {
+  auto bus = adoptGObject(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+  if (!bus) return false;
+  std::string device = defaultDevice(bus.get());
+  if (device.empty()) return false;
+  GVariantPtr reply(call(bus.get(), device.c_str(), kDevice, "ListEnrolledFingers",
+                         g_variant_new("(s)", userName().c_str()), G_VARIANT_TYPE("(as)")));
+  if (!reply) return false;
+  GVariantPtr fingers(g_variant_get_child_value(reply.get(), 0));
+  return g_variant_n_children(fingers.get()) > 0;
+}
+
+void FprintdBiometrics::evaluate(const std::string&, const std::string&, std::function<void(bool)> reply) {
+  auto bus = adoptGObject(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+  std::string device = bus ? defaultDevice(bus.get()) : "";
+  if (device.empty()) {
+    MainLoop::current().post([reply] { reply(false); });
+    return;
+  }
+  std::make_shared<Verification>(bus.get(), device, std::move(reply))->start();
+}
