@@ -54,9 +54,9 @@ void notifyToPopup(int rounds) {
   page.start();
   int port = page.port();
 
-  Prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
-  Store::save("token", "bench");
-  Store::save("pin", std::string(48, 'x'));
+  prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
+  store::save("token", "bench");
+  store::save("pin", std::string(48, 'x'));
   AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, buildconfig::kBundleId, std::nullopt)};
   collaborators.platform.notifier.reset();
   collaborators.platform.badge.reset();

@@ -24,12 +24,12 @@ void OpenSslPbkdf2(benchmark::State& state) {
 }
 
 void SetPin(benchmark::State& state) {
-  for (auto _ : state) Store::setPin("1234");
+  for (auto _ : state) store::setPin("1234");
 }
 
 void CheckPin(benchmark::State& state) {
-  Store::setPin("1234");
-  for (auto _ : state) benchmark::DoNotOptimize(Store::checkPin("1234"));
+  store::setPin("1234");
+  for (auto _ : state) benchmark::DoNotOptimize(store::checkPin("1234"));
 }
 
 BENCHMARK(OpenSslPbkdf2)->Unit(benchmark::kMillisecond)->MinTime(2.0);

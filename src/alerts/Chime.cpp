@@ -10,7 +10,7 @@
 #include "alerts/rules/ChimeWav.h"
 #include "store/Prefs.h"
 
-namespace Chime {
+namespace chime {
 
 namespace {
 
@@ -41,7 +41,7 @@ void build() {
 }  // namespace
 
 void play(const std::function<void()>& beep) {
-  if (Prefs::profile()) return;
+  if (prefs::profile()) return;
   std::call_once(gOnce, build);
   if (gSound && gSound->get_error()) gSound.reset();  // the backend refused the data
   if (!gSound) {
@@ -55,4 +55,4 @@ void play(const std::function<void()>& beep) {
 
 bool built() { return gBuilt; }
 
-}  // namespace Chime
+}  // namespace chime

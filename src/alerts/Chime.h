@@ -2,7 +2,7 @@
 #include <functional>
 
 // The client's alert sound, synthesized once per process and kept in memory.
-namespace Chime {
+namespace chime {
 
 // Restarts the chime from its beginning (chimes never overlap); `beep` (the system's, may be
 // empty) when the sound cannot be made; nothing at all under a named profile.
@@ -11,4 +11,4 @@ void play(const std::function<void()>& beep = {});
 // Whether the sound has been built in this process.
 bool built();
 
-}  // namespace Chime
+}  // namespace chime

@@ -26,6 +26,7 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "ui/Style.h"
+#include "store/PrefKeys.h"
 
 std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators) {
   return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(app), std::move(collaborators)));
@@ -118,8 +119,8 @@ void AppDelegate::showLogin(const std::string& note) {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   auto onLogin = [weak](const std::string& token, const std::string& email) {
     // Stored even when the shell is gone.
-    Store::save("token", token);
-    Prefs::domain().set("email", email);
+    store::save("token", token);
+    prefs::domain().set(prefs::keys::kEmail, email);
     if (auto self = weak.lock()) self->showPin(false);
   };
   setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform().urls));
@@ -145,15 +146,15 @@ std::function<void()> AppDelegate::onForgot() {
 void AppDelegate::forgottenPin() { logout(shell::kNoteForgotPin); }
 
 void AppDelegate::startCabinet() {
-  auto token = Store::readToken();
+  auto token = store::readToken();
   if (!token) {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
   auto view = std::make_unique<CabinetView>(*token, platform());
   view->delegate = this;
-  if (double zoom = Prefs::domain().real("zoom"); zoom > 0) view->setPageZoom(zoom);
-  view->onSound = [beep = platform().beep] { Chime::play(beep); };
+  if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
+  view->onSound = [beep = platform().beep] { chime::play(beep); };
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
@@ -241,7 +242,7 @@ MenuCommands AppDelegate::menuCommands() {
     if (s.cabinet_) s.cabinet_->open("#/dialogs");
   });
   c.openSite = [urls = platform().urls] {
-    if (urls) urls->open(API::base().appending("app"));
+    if (urls) urls->open(api::base().appending("app"));
   };
   c.hide = with([](AppDelegate& s) { s.mainWindow_->hide(); });
   c.quit = with([](AppDelegate& s) {
@@ -262,9 +263,9 @@ MenuCommands AppDelegate::menuCommands() {
 }
 
 void AppDelegate::logout(const std::string& note) {
-  if (auto token = Store::readToken()) {
+  if (auto token = store::readToken()) {
     // Fire and forget: the local sign-out is complete whatever the service says.
-    API::request("/api/auth/logout", "POST", nlohmann::json::object(), *token, [](APIResult) {});
+    api::request("/api/auth/logout", "POST", nlohmann::json::object(), *token, [](APIResult) {});
   }
   shell::wipeSignIn();
   showLogin(note);

@@ -84,14 +84,14 @@ namespace {
 constexpr int kAboutLogoSide = 256;  // twice the panel's 128 points, sharp on a scaled display
 }  // namespace
 
-std::string aboutCredits() { return "Онлайн-чат для сайта · " + API::builtInHost(); }
+std::string aboutCredits() { return "Онлайн-чат для сайта · " + api::builtInHost(); }
 
 void showAbout(Gtk::Window* parent) {
   static Gtk::AboutDialog* panel = nullptr;
   if (!panel) {
     panel = new Gtk::AboutDialog();
     panel->set_program_name("Quorix");
-    panel->set_version(API::version());
+    panel->set_version(api::version());
     // From the program's own bundle: the icon theme knows the icon only once it is installed.
     if (auto logo = ui::logoTexture(kAboutLogoSide))
       panel->set_logo(logo);

@@ -19,7 +19,7 @@ ScreenFrame::ScreenFrame(std::unique_ptr<Gtk::Widget> screen)
   rail_.add_css_class("quorix-rail");
   rail_.set_size_request(0, 22);
   footer_.append(rail_);
-  version_.set_text(shell::versionLabel(API::version(), API::build()));
+  version_.set_text(shell::versionLabel(api::version(), api::build()));
   version_.add_css_class("quorix-version");
   version_.set_hexpand(true);
   version_.set_xalign(1.0f);

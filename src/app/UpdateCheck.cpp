@@ -3,17 +3,18 @@
 #include "app/rules/Version.h"
 #include "service/API.h"
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
 namespace update {
 
 Alert newVersionAlert(const std::string& mac) {
   return {"Вышла новая версия Quorix " + mac,
-          "Сейчас установлена " + API::version() +
+          "Сейчас установлена " + api::version() +
               ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.",
           {"Скачать", "Позже"}};
 }
 
-Alert upToDateAlert() { return {"Установлена последняя версия", "Quorix " + API::version(), {}}; }
+Alert upToDateAlert() { return {"Установлена последняя версия", "Quorix " + api::version(), {}}; }
 
 Alert failureAlert() { return {"Не удалось проверить обновления", "Нет связи с сервером.", {}}; }
 
@@ -22,11 +23,11 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_
   auto finish = [done] {
     if (done) done();
   };
-  API::request("/api/app/version", "GET", std::nullopt, std::nullopt,
+  api::request("/api/app/version", "GET", std::nullopt, std::nullopt,
                [silent, alerts, urls, finish](APIResult reply) {
                  using Show = shell::UpdateDecision::Show;
-                 auto decision = shell::decideUpdate(reply, silent, API::version(),
-                                                     Prefs::domain().string("skipVersion"));
+                 auto decision = shell::decideUpdate(reply, silent, api::version(),
+                                                     prefs::domain().string(prefs::keys::kSkipVersion));
                  auto presenter = alerts.lock();
                  if (!presenter || decision.show == Show::nothing) return finish();
                  switch (decision.show) {
@@ -41,7 +42,7 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_
                    if (button == 0) {
                      if (urls) urls->open(decision.url);
                    } else if (button == 1) {
-                     Prefs::domain().set("skipVersion", decision.mac);
+                     prefs::domain().set(prefs::keys::kSkipVersion, decision.mac);
                    }
                    finish();
                  });

@@ -10,7 +10,7 @@
 // that is newer than the running one, offers the download page in the default browser.
 namespace update {
 
-// The three alerts, with the running version API::version().
+// The three alerts, with the running version api::version().
 Alert newVersionAlert(const std::string& mac);  // "Скачать", "Позже"
 Alert upToDateAlert();
 Alert failureAlert();

@@ -9,11 +9,11 @@
 
 int main(int /*argc*/, char** argv) {
   // One running instance per application id and profile; a second launch presents its window.
-  const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
+  const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
-    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, Prefs::profile())});
+    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile())});
     delegate->launch();
   });
   app->signal_activate().connect([&] {

@@ -15,6 +15,7 @@
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
 
-  offline_.set_text(cabinet::offlineBannerText(API::builtInHost()));
+  offline_.set_text(cabinet::offlineBannerText(api::builtInHost()));
   offline_.set_wrap(true);
   offline_.set_justify(Gtk::Justification::CENTER);
   offline_.set_max_width_chars(64);  // about 520 points at this size
@@ -105,7 +106,7 @@ CabinetView::~CabinetView() {
 }
 
 void CabinetView::configure(WebKitSettings* settings) {
-  webkit_settings_set_user_agent_with_application_details(settings, "Quorix-Mac", API::version().c_str());
+  webkit_settings_set_user_agent_with_application_details(settings, "Quorix-Mac", api::version().c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
@@ -120,7 +121,7 @@ void CabinetView::configure(WebKitSettings* settings) {
 }
 
 void CabinetView::storeCookie(const std::string& token) {
-  auto cookie = cabinet::sessionCookie(API::base(), token, std::time(nullptr));
+  auto cookie = cabinet::sessionCookie(api::base(), token, std::time(nullptr));
   if (!cookie) return;  // no host to give it: the page is never loaded without it
   SoupCookie* soup = soup_cookie_new(cookie->name.c_str(), cookie->value.c_str(), cookie->domain.c_str(),
                                      cookie->path.c_str(), -1);
@@ -163,7 +164,7 @@ void CabinetView::cookieStored(bool ok) {
 
 void CabinetView::load() {
   if (!cookieStored_) return;
-  auto request = adoptGObject(webkit_uri_request_new(API::base().appending("app").c_str()));
+  auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
   webkit_web_view_load_request(web_, request.get());
 }
 
@@ -172,7 +173,7 @@ void CabinetView::open(const std::string& route) { evaluate(cabinet::routeScript
 void CabinetView::zoom(std::optional<double> change) {
   setPageZoom(cabinet::zoomed(pageZoom(), change));
   evaluate(cabinet::kResizeScript);
-  Prefs::domain().set("zoom", pageZoom());
+  prefs::domain().set(prefs::keys::kZoom, pageZoom());
 }
 
 void CabinetView::run(const std::string& name, const std::vector<std::string>& args) {
@@ -245,7 +246,7 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
   auto uri = requestUri(action ? webkit_navigation_action_get_request(action) : nullptr);
   // The engine offers no "download" flag on an action: a link's download attribute reaches
   // the response policy and the session's downloads instead.
-  auto verdict = cabinet::decideNavigation(uri, false, API::base());
+  auto verdict = cabinet::decideNavigation(uri, false, api::base());
   auto* policy = WEBKIT_POLICY_DECISION(decision);
   switch (verdict.policy) {
     case cabinet::Policy::allow: webkit_policy_decision_use(policy); break;
@@ -280,7 +281,7 @@ void CabinetView::signOutOnce(const std::string& note) {
 
 GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  auto verdict = cabinet::decideNewWindow(requestUri(request), API::base());
+  auto verdict = cabinet::decideNewWindow(requestUri(request), api::base());
   if (verdict.loadHere) webkit_web_view_load_request(web_, request);
   if (verdict.launch && urls_) urls_->open(*verdict.launch);
   return nullptr;  // never a second web view or window

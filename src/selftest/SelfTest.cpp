@@ -10,9 +10,10 @@
 #include "selftest/rules/Commands.h"
 #include "store/Files.h"
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
 std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<WebKitWebView*()> webView) {
-  std::string dir = Prefs::domain().string("debugDir");
+  std::string dir = prefs::domain().string(prefs::keys::kDebugDir);
   if (dir.empty()) return nullptr;
   std::shared_ptr<SelfTest> harness(new SelfTest(dir, window, std::move(webView)));
   std::weak_ptr<SelfTest> weak = harness;
@@ -161,7 +162,7 @@ void SelfTest::snapshot() {
     auto* root = popup->get_root();
     auto* window = root ? dynamic_cast<Gtk::Window*>(root) : nullptr;
     if (window && window->get_visible() && popup->get_mapped())
-      if (auto png = widgetPicture::png(*popup)) write("popup.png", *png);
+      if (auto png = widgetpicture::png(*popup)) write("popup.png", *png);
   }
 
   Gtk::Widget* content = window_ ? window_->get_child() : nullptr;
@@ -176,11 +177,11 @@ void SelfTest::snapshot() {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           auto texture = adoptGObject(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
           if (!texture) return;
-          auto png = widgetPicture::png(texture.get());
+          auto png = widgetpicture::png(texture.get());
           if (auto self = pending->harness.lock(); self && png) self->write("window.png", *png);
         },
         pending);
     return;
   }
-  if (auto png = widgetPicture::png(*content)) write("window.png", *png);
+  if (auto png = widgetpicture::png(*content)) write("window.png", *png);
 }

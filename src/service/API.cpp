@@ -10,8 +10,9 @@
 #include "service/HttpTransport.h"
 #include "service/ReplyMapping.h"
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
-namespace API {
+namespace api {
 
 namespace {
 
@@ -30,7 +31,7 @@ bool breaksHeader(const std::string& value) {
 }  // namespace
 
 Url base() {
-  std::string server = Prefs::domain().string("server");
+  std::string server = prefs::domain().string(prefs::keys::kServer);
   if (!server.empty())
     if (auto url = Url::parse(server)) return *url;
   return builtIn();
@@ -60,7 +61,7 @@ APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
                       const std::optional<std::string>& token) {
   const Url service = base();  // read once, so the URL and the Origin agree
-  HttpTransport::Request request;
+  httptransport::Request request;
   request.url = service.appending(path);
   request.method = method;
   request.headers = {"User-Agent: " + userAgent(), "Origin: " + service.origin()};
@@ -70,7 +71,7 @@ APIResult requestSync(const std::string& path, const std::string& method,
   }
   if (body) {
     try {
-      request.body = HttpTransport::Request::Body{"application/json", body->dump()};
+      request.body = httptransport::Request::Body{"application/json", body->dump()};
     } catch (const nlohmann::json::exception& e) {
       return EncodeError{e.what()};
     }
@@ -78,8 +79,8 @@ APIResult requestSync(const std::string& path, const std::string& method,
 
   // First straight to the service, then the way the system's settings say: a VPN or a proxy
   // may block one route and not the other. Only a missing reply moves on to the next route.
-  for (auto route : {HttpTransport::Route::Direct, HttpTransport::Route::System}) {
-    if (auto reply = HttpTransport::exchange(request, route, kAttemptTimeout))
+  for (auto route : {httptransport::Route::Direct, httptransport::Route::System}) {
+    if (auto reply = httptransport::exchange(request, route, kAttemptTimeout))
       return mapReply(reply->status, reply->body);
   }
   return APIError{0, "offline", offlineMessage()};
@@ -107,4 +108,4 @@ void request(const std::string& path, const std::string& method,
   }
 }
 
-}  // namespace API
+}  // namespace api

@@ -19,7 +19,7 @@ struct EncodeError {
 using APIResult = std::variant<nlohmann::json, APIError, EncodeError>;
 
 // The one path by which the client calls the service.
-namespace API {
+namespace api {
 
 Url base();               // the `server` preference when it parses as a URL, else the built-in origin
 std::string origin();     // scheme://host[:port] of base()
@@ -45,4 +45,4 @@ APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
                       const std::optional<std::string>& token);
 
-}  // namespace API
+}  // namespace api

@@ -7,7 +7,7 @@
 
 #include "store/Files.h"
 
-namespace API {
+namespace api {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string userAgentFor(std::string_view version, std::string_view platformName
   return "Quorix-Mac/" + std::string(version) + " (" + headerSafe(platformName) + " " + numbers + ")";
 }
 
-}  // namespace API
+}  // namespace api

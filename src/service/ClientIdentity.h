@@ -4,7 +4,7 @@
 
 // What the client says about itself: version, build and the user agent built from them.
 // The rules take their inputs as arguments so they are tested without the build or the host.
-namespace API {
+namespace api {
 
 // The build's raw texts; empty means the build carries none.
 std::string versionFrom(std::string_view raw);  // "0" when empty
@@ -31,4 +31,4 @@ const OsVersion& runningOsVersion();
 std::string userAgentFor(std::string_view version, std::string_view platformName,
                          std::string_view versionText);
 
-}  // namespace API
+}  // namespace api

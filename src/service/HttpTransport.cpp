@@ -8,7 +8,7 @@
 #include "service/Redirect.h"
 #include "service/SystemProxy.h"
 
-namespace HttpTransport {
+namespace httptransport {
 
 namespace {
 
@@ -76,7 +76,7 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
     return curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
            curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   }
-  if (auto proxy = SystemProxy::forUrl(url)) {
+  if (auto proxy = systemproxy::forUrl(url)) {
     // The resolver has already weighed the desktop's exceptions for this URL.
     return curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
            curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
@@ -132,4 +132,4 @@ std::optional<Reply> exchange(Request request, Route route, std::chrono::millise
   }
 }
 
-}  // namespace HttpTransport
+}  // namespace httptransport

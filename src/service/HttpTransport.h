@@ -5,7 +5,7 @@
 #include <vector>
 
 // One HTTP exchange with libcurl: no cookie engine, no automatic redirects, no verbose output.
-namespace HttpTransport {
+namespace httptransport {
 
 struct Request {
   std::string url;
@@ -36,4 +36,4 @@ std::optional<Reply> send(const Request& request, Route route, std::chrono::mill
 // Sends the request and follows same-origin redirects within one time budget.
 std::optional<Reply> exchange(Request request, Route route, std::chrono::milliseconds budget);
 
-}  // namespace HttpTransport
+}  // namespace httptransport

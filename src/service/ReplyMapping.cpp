@@ -2,7 +2,7 @@
 
 using nlohmann::json;
 
-namespace API {
+namespace api {
 
 std::string serverErrorMessage(long status) {
   return "Ошибка сервера (" + std::to_string(status) + "). Попробуйте ещё раз";
@@ -27,4 +27,4 @@ APIResult mapReply(long status, std::string_view body) {
   return error;
 }
 
-}  // namespace API
+}  // namespace api

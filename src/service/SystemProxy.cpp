@@ -4,7 +4,7 @@
 
 #include "service/Url.h"
 
-namespace SystemProxy {
+namespace systemproxy {
 
 std::optional<std::string> choose(const std::vector<std::string>& uris) {
   for (const auto& uri : uris) {
@@ -36,4 +36,4 @@ std::optional<std::string> forUrl(const std::string& url) {
   return choose(uris);
 }
 
-}  // namespace SystemProxy
+}  // namespace systemproxy

@@ -4,7 +4,7 @@
 #include <vector>
 
 // The desktop's proxy settings for one URL, through GIO's default proxy resolver.
-namespace SystemProxy {
+namespace systemproxy {
 
 // The proxy to use, in the form curl takes; nothing means the desktop names none (or could
 // not be asked), and curl then follows its proxy environment variables.
@@ -14,4 +14,4 @@ std::optional<std::string> forUrl(const std::string& url);
 // can speak decides, "direct://" before it means none.
 std::optional<std::string> choose(const std::vector<std::string>& uris);
 
-}  // namespace SystemProxy
+}  // namespace systemproxy

@@ -1,16 +1,17 @@
 #include "setup/SetupModel.h"
 
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
 namespace {
-constexpr const char* kLaunchAsked = "launchAsked";
+using prefs::keys::kLaunchAsked;
 }
 
 void SetupModel::needed(const Platform& platform, std::function<void(std::optional<Step>)> done) {
   auto autostart = platform.autostart;
   platform.notifications->status([done = std::move(done), autostart](NotificationStatus status) {
     if (!allowed(status)) return done(Step::notifications);
-    if (Prefs::domain().boolean(kLaunchAsked)) return done(std::nullopt);
+    if (prefs::domain().boolean(kLaunchAsked)) return done(std::nullopt);
     if (autostart && autostart->enabled()) return done(std::nullopt);
     done(Step::launch);
   });
@@ -60,7 +61,7 @@ void SetupModel::refresh() {
 
 void SetupModel::notificationsDone() {
   bool launchOn = platform_.autostart && platform_.autostart->enabled();
-  if (!Prefs::domain().boolean(kLaunchAsked) && !launchOn) {
+  if (!prefs::domain().boolean(kLaunchAsked) && !launchOn) {
     assign(step_, Step::launch);
     return;
   }
@@ -94,7 +95,7 @@ void SetupModel::allowNotifications() {
 void SetupModel::enableLaunch() {
   // A translocated copy is a macOS matter: nothing to check here.
   if (platform_.autostart && platform_.autostart->enable()) {
-    Prefs::domain().set(kLaunchAsked, true);
+    prefs::domain().set(kLaunchAsked, true);
     finish();
     return;
   }
@@ -103,6 +104,6 @@ void SetupModel::enableLaunch() {
 }
 
 void SetupModel::skip() {
-  Prefs::domain().set(kLaunchAsked, true);
+  prefs::domain().set(kLaunchAsked, true);
   finish();
 }

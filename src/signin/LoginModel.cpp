@@ -7,6 +7,7 @@
 #include "service/API.h"
 #include "signin/rules/EmailText.h"
 #include "store/Prefs.h"
+#include "store/PrefKeys.h"
 
 using nlohmann::json;
 
@@ -20,7 +21,7 @@ std::shared_ptr<LoginModel> LoginModel::create(std::string note, OnLogin onLogin
 }
 
 LoginModel::LoginModel(std::string note, OnLogin onLogin)
-    : email_(Prefs::domain().string("email")), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
+    : email_(prefs::domain().string(prefs::keys::kEmail)), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
 
 LoginModel::~LoginModel() { stopCountdown(); }
 
@@ -54,7 +55,7 @@ void LoginModel::submitEmail() {
   assign(busy_, true);
   // The reply keeps the model alive: a request in flight always reaches it.
   auto self = shared_from_this();
-  API::request("/api/app/login/email", "POST", json{{"email", email_}}, std::nullopt, [self](APIResult result) {
+  api::request("/api/app/login/email", "POST", json{{"email", email_}}, std::nullopt, [self](APIResult result) {
     if (auto* reply = std::get_if<json>(&result)) {
       auto challenge = reply->find("challenge");
       self->challenge_ = challenge != reply->end() && challenge->is_string() ? challenge->get<std::string>() : "";
@@ -86,7 +87,7 @@ void LoginModel::submitCode(const std::string& code) {
   if (busy_) return;
   assign(busy_, true);
   auto self = shared_from_this();
-  API::request("/api/app/login/code", "POST", json{{"challenge", challenge_}, {"code", code}}, std::nullopt,
+  api::request("/api/app/login/code", "POST", json{{"challenge", challenge_}, {"code", code}}, std::nullopt,
                [self](APIResult result) {
                  if (auto* reply = std::get_if<json>(&result)) {
                    self->assign(self->codeState_, FieldState::ok);

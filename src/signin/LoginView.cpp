@@ -161,5 +161,5 @@ void LoginView::focusEmailSoon() {
 }
 
 void LoginView::openRegistration() {
-  if (urls_) urls_->open(API::base().appending("register"));
+  if (urls_) urls_->open(api::base().appending("register"));
 }

@@ -4,6 +4,7 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "store/PrefKeys.h"
 
 namespace {
 constexpr double kAcceptedPause = 0.25;
@@ -18,7 +19,7 @@ std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> on
 PinModel::PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
                    const Platform& platform)
     : mode_(unlock ? Mode::unlock : Mode::create),
-      useFingerprint_(Store::useFingerprint()),
+      useFingerprint_(store::useFingerprint()),
       fingerprintAvailable_(platform.fingerprint && platform.fingerprint->available()),
       onDone_(std::move(onDone)),
       onForgot_(std::move(onForgot)),
@@ -45,8 +46,8 @@ void PinModel::entered(const std::string& pin) {
       break;
     case Mode::confirm:
       if (pin == first_) {
-        Store::setPin(pin);
-        Prefs::domain().set("touchID", useFingerprint_ && fingerprintAvailable_);
+        store::setPin(pin);
+        prefs::domain().set(prefs::keys::kFingerprint, useFingerprint_ && fingerprintAvailable_);
         assign(state_, FieldState::ok);
         finish();
       } else {
@@ -55,12 +56,12 @@ void PinModel::entered(const std::string& pin) {
       }
       break;
     case Mode::unlock:
-      if (Store::checkPin(pin)) {
+      if (store::checkPin(pin)) {
         assign(state_, FieldState::ok);
         finish();
-      } else if (Store::read("pin")) {
+      } else if (store::read("pin")) {
         fail("Неверный ПИН-код. Осталось попыток: " +
-             std::to_string(Store::kWipeAfter - Prefs::domain().integer("pinFailures")));
+             std::to_string(store::kWipeAfter - prefs::domain().integer(prefs::keys::kPinFailures)));
       } else if (onForgot_) {
         onForgot_();  // the last attempt wiped the sign-in
       }
@@ -69,11 +70,11 @@ void PinModel::entered(const std::string& pin) {
 }
 
 void PinModel::unlockWithFingerprint() {
-  if (!fingerprintAvailable_ || !Store::useFingerprint() || !fingerprint_) return;
+  if (!fingerprintAvailable_ || !store::useFingerprint() || !fingerprint_) return;
   auto self = shared_from_this();
   fingerprint_->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
     if (!matched) return;
-    Prefs::domain().set("pinFailures", 0);
+    prefs::domain().set(prefs::keys::kPinFailures, 0);
     self->assign(self->state_, FieldState::ok);
     self->finish();
   });

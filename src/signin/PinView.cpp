@@ -6,6 +6,7 @@
 #include "ui/DeleteLater.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
+#include "store/PrefKeys.h"
 
 using ui::Color;
 using ui::Weight;
@@ -96,7 +97,7 @@ void PinView::update() {
       title_.set_text("Введите ПИН-код");
       break;
   }
-  std::string email = unlock ? Prefs::domain().string("email") : std::string();
+  std::string email = unlock ? prefs::domain().string(prefs::keys::kEmail) : std::string();
   subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом Mac без почты");
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
@@ -105,7 +106,7 @@ void PinView::update() {
 
   fingerprintRow_.set_visible(!unlock && m.fingerprintAvailable());
   fingerprintSwitch_.set_active(m.useFingerprint());
-  fingerprintLink_.set_visible(unlock && m.fingerprintAvailable() && Store::useFingerprint());
+  fingerprintLink_.set_visible(unlock && m.fingerprintAvailable() && store::useFingerprint());
   forgot_.set_visible(unlock);
   --updating_;
 }

@@ -5,8 +5,9 @@
 
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "store/PrefKeys.h"
 
-namespace Store {
+namespace store {
 
 std::string derive(std::string_view pin, std::string_view salt) {
   std::string key(kKeyLength, '\0');
@@ -30,7 +31,7 @@ void setPin(const std::string& pin) {
   // Without a secure salt no record is written; the next check then fails without counting.
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1) return;
   save("pin", salt + derive(pin, salt));
-  Prefs::domain().set("pinFailures", 0);
+  prefs::domain().set(prefs::keys::kPinFailures, 0);
 }
 
 bool checkPin(const std::string& pin) {
@@ -38,22 +39,22 @@ bool checkPin(const std::string& pin) {
   if (!record || record->size() != kSaltLength + kKeyLength) return false;
   std::string_view view(*record);
   if (constantTimeEqual(derive(pin, view.substr(0, kSaltLength)), view.substr(kSaltLength))) {
-    Prefs::domain().set("pinFailures", 0);
+    prefs::domain().set(prefs::keys::kPinFailures, 0);
     return true;
   }
-  auto& d = Prefs::domain();
-  d.set("pinFailures", d.integer("pinFailures") + 1);
-  if (d.integer("pinFailures") >= kWipeAfter) {
+  auto& d = prefs::domain();
+  d.set(prefs::keys::kPinFailures, d.integer(prefs::keys::kPinFailures) + 1);
+  if (d.integer(prefs::keys::kPinFailures) >= kWipeAfter) {
     remove("token");
     remove("pin");
-    d.set("pinFailures", 0);
+    d.set(prefs::keys::kPinFailures, 0);
   }
   return false;
 }
 
 bool useFingerprint() {
-  auto value = Prefs::domain().object("touchID");
+  auto value = prefs::domain().object(prefs::keys::kFingerprint);
   return !(value && value->is_boolean()) || value->get<bool>();
 }
 
-}  // namespace Store
+}  // namespace store

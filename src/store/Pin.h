@@ -4,7 +4,7 @@
 
 // The PIN verifier: the file "pin" holds 16 bytes of salt and the 32-byte PBKDF2-HMAC-SHA-256
 // key of the PIN (200,000 iterations). The PIN itself is never stored.
-namespace Store {
+namespace store {
 
 inline constexpr size_t kSaltLength = 16;
 inline constexpr size_t kKeyLength = 32;
@@ -23,4 +23,4 @@ bool useFingerprint();
 std::string derive(std::string_view pin, std::string_view salt);
 bool constantTimeEqual(std::string_view a, std::string_view b);
 
-}  // namespace Store
+}  // namespace store

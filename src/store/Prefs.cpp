@@ -59,7 +59,7 @@ long long PrefsDomain::integer(const std::string& key) {
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
   std::optional<double> d;
   if (v->is_number_float()) d = v->get<double>();
-  if (v->is_string()) d = Prefs::numberFrom(v->get<std::string>());
+  if (v->is_string()) d = prefs::numberFrom(v->get<std::string>());
   if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18) return 0;
   return static_cast<long long>(*d);
 }
@@ -69,7 +69,7 @@ double PrefsDomain::real(const std::string& key) {
   if (!v) return 0;
   if (v->is_number()) return v->get<double>();
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-  if (v->is_string()) return Prefs::numberFrom(v->get<std::string>()).value_or(0);
+  if (v->is_string()) return prefs::numberFrom(v->get<std::string>()).value_or(0);
   return 0;
 }
 
@@ -81,7 +81,7 @@ bool PrefsDomain::boolean(const std::string& key) {
   if (v->is_string()) {
     auto s = v->get<std::string>();
     if (s == "YES" || s == "yes" || s == "true" || s == "TRUE") return true;
-    return Prefs::numberFrom(s).value_or(0) != 0;
+    return prefs::numberFrom(s).value_or(0) != 0;
   }
   return false;
 }
@@ -130,7 +130,7 @@ void PrefsDomain::write(const std::string& key, std::optional<json> value) {
   }
 }
 
-namespace Prefs {
+namespace prefs {
 
 std::optional<double> numberFrom(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -165,4 +165,4 @@ PrefsDomain& domain() {
   return domain;
 }
 
-}  // namespace Prefs
+}  // namespace prefs

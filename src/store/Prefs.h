@@ -48,7 +48,7 @@ class PrefsDomain {
   nlohmann::json values_ = nlohmann::json::object();
 };
 
-namespace Prefs {
+namespace prefs {
 
 // QUORIX_PROFILE when set and not empty; fixed at first use.
 const std::optional<std::string>& profile();
@@ -62,4 +62,4 @@ std::filesystem::path domainFile(const std::optional<std::string>& profile);
 // The whole of `text` as a finite decimal number ("1.5", "-2", "1e3"); nothing otherwise.
 std::optional<double> numberFrom(const std::string& text);
 
-}  // namespace Prefs
+}  // namespace prefs

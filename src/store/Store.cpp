@@ -5,14 +5,14 @@
 #include "store/Files.h"
 #include "store/Prefs.h"
 
-namespace Store {
+namespace store {
 
 std::string dirName(const std::optional<std::string>& profile) {
   return profile ? "Quorix-" + files::namePart(*profile) : "Quorix";
 }
 
 std::filesystem::path dir() {
-  auto path = files::dataHome() / dirName(Prefs::profile());
+  auto path = files::dataHome() / dirName(prefs::profile());
   files::makeDirs(path, 0700);
   return path;
 }
@@ -33,4 +33,4 @@ std::optional<std::string> readToken() {
   return bytes;
 }
 
-}  // namespace Store
+}  // namespace store

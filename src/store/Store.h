@@ -6,7 +6,7 @@
 
 // The data folder and the small files in it. Nothing here reports an error: a file that
 // cannot be written or deleted is found out by a later read that yields nothing.
-namespace Store {
+namespace store {
 
 // The data folder of this profile, created (0700) on every access.
 std::filesystem::path dir();
@@ -22,4 +22,4 @@ std::optional<std::string> read(const std::string& name);
 // The token file's text: nothing when unreadable or not UTF-8; an empty file is an empty token.
 std::optional<std::string> readToken();
 
-}  // namespace Store
+}  // namespace store

@@ -49,7 +49,7 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
     if (!v) return std::cerr << "quorix-defaults: not an integer: " << value << "\n", 1;
     d.set(key, *v);
   } else if (type == "-float") {
-    auto v = Prefs::numberFrom(value);
+    auto v = prefs::numberFrom(value);
     if (!v) return std::cerr << "quorix-defaults: not a number: " << value << "\n", 1;
     d.set(key, *v);
   } else if (type == "-bool" || type == "-boolean") {
@@ -67,7 +67,7 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string verb = argv[1], key = argv[2];
-  PrefsDomain& d = Prefs::domain();
+  PrefsDomain& d = prefs::domain();
   if (verb == "read" && argc == 3) {
     auto v = d.object(key);
     if (!v) return std::cerr << "quorix-defaults: " << key << " is not set\n", 1;

@@ -51,20 +51,20 @@ TEST(ShellRules, LaunchDecision) {
            {"pin only", std::nullopt, record, shell::LaunchScreen::login},
            {"non-UTF-8 token", "\xff\xfe", record, shell::LaunchScreen::login},
            {"none", std::nullopt, std::nullopt, shell::LaunchScreen::login}}) {
-    Store::remove("token");
-    Store::remove("pin");
-    if (c.token) Store::save("token", *c.token);
-    if (c.pin) Store::save("pin", *c.pin);
-    Prefs::domain().set("pinFailures", 3);
+    store::remove("token");
+    store::remove("pin");
+    if (c.token) store::save("token", *c.token);
+    if (c.pin) store::save("pin", *c.pin);
+    prefs::domain().set("pinFailures", 3);
     EXPECT_EQ(shell::decideLaunch(), c.screen) << c.name;
     if (c.screen == shell::LaunchScreen::login) {
-      EXPECT_FALSE(Store::read("token")) << c.name;
-      EXPECT_FALSE(Store::read("pin")) << c.name;
-      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0) << c.name;
+      EXPECT_FALSE(store::read("token")) << c.name;
+      EXPECT_FALSE(store::read("pin")) << c.name;
+      EXPECT_EQ(prefs::domain().integer("pinFailures"), 0) << c.name;
     } else {
-      EXPECT_EQ(Store::read("token"), c.token) << c.name;
-      EXPECT_EQ(Store::read("pin"), c.pin) << c.name;
-      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 3) << c.name;
+      EXPECT_EQ(store::read("token"), c.token) << c.name;
+      EXPECT_EQ(store::read("pin"), c.pin) << c.name;
+      EXPECT_EQ(prefs::domain().integer("pinFailures"), 3) << c.name;
     }
   }
 }
@@ -111,7 +111,7 @@ TEST(WindowState, RoundTripsAndToleratesBrokenFiles) {
     EXPECT_EQ(state.height, c.height) << c.text;
     EXPECT_FALSE(state.maximized);
   }
-  Store::remove("window.json");
+  store::remove("window.json");
   EXPECT_EQ(WindowState::load().width, WindowState::kDefaultWidth);
 }
 

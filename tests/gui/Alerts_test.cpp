@@ -37,13 +37,13 @@ const IncomingMessage kMessage{"m1", "t1", "Анна", "shop.example", "Здра
 class AlertsTest : public testing::Test {
  protected:
   void SetUp() override {
-    Store::save("token", "t");
-    Store::save("pin", std::string(48, 'x'));
-    Prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
+    store::save("token", "t");
+    store::save("pin", std::string(48, 'x'));
+    prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();
-    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
-    AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, id, Prefs::profile())};
+    const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
+    AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, id, prefs::profile())};
     collaborators.platform.notifier = notifier;
     collaborators.platform.badge = badge;
     collaborators.foreground = [this] { return front; };

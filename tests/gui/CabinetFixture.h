@@ -162,8 +162,8 @@ class CabinetTest : public testing::Test {
   void SetUp() override {
     // Timers run on a manual clock; the engine's own events still come through GLib.
     loop = ManualLoop::install();
-    Prefs::domain().set("server", server.origin());
-    Prefs::domain().remove("zoom");
+    prefs::domain().set("server", server.origin());
+    prefs::domain().remove("zoom");
     server.page("/app", kCabinetPage);
   }
   void TearDown() override {

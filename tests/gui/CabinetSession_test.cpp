@@ -12,7 +12,7 @@ TEST_F(CabinetTest, FirstRequestCarriesTheSessionCookieAndTheUserAgent) {
   auto first = server.seen().front();
   EXPECT_EQ(first.path, "/app");
   EXPECT_NE(first.cookie.find("quorix_sid=tok-1"), std::string::npos) << first.cookie;
-  EXPECT_NE(first.userAgent.find("Quorix-Mac/" + API::version()), std::string::npos) << first.userAgent;
+  EXPECT_NE(first.userAgent.find("Quorix-Mac/" + api::version()), std::string::npos) << first.userAgent;
   EXPECT_FALSE(view->offlineShown());
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view->web())));
 
@@ -101,7 +101,7 @@ TEST_F(CabinetTest, ZoomStaysInRangeTellsThePageAndIsStored) {
   ASSERT_TRUE(waitLoaded());
   view->zoom(0.1);
   EXPECT_DOUBLE_EQ(view->pageZoom(), 1.1);
-  EXPECT_DOUBLE_EQ(Prefs::domain().real("zoom"), 1.1);
+  EXPECT_DOUBLE_EQ(prefs::domain().real("zoom"), 1.1);
   ASSERT_TRUE(waitCalls(1));
   EXPECT_EQ(delegate.calls.back(), "actionResult resize ok client");
 
@@ -111,10 +111,10 @@ TEST_F(CabinetTest, ZoomStaysInRangeTellsThePageAndIsStored) {
   view->setPageZoom(0.6);
   view->zoom(-0.1);
   EXPECT_DOUBLE_EQ(view->pageZoom(), 0.6);
-  EXPECT_DOUBLE_EQ(Prefs::domain().real("zoom"), 0.6);
+  EXPECT_DOUBLE_EQ(prefs::domain().real("zoom"), 0.6);
   view->zoom(std::nullopt);
   EXPECT_DOUBLE_EQ(view->pageZoom(), 1.0);
-  EXPECT_DOUBLE_EQ(Prefs::domain().real("zoom"), 1.0);
+  EXPECT_DOUBLE_EQ(prefs::domain().real("zoom"), 1.0);
   view->setPageZoom(7);
   EXPECT_DOUBLE_EQ(view->pageZoom(), 2.0);
 }

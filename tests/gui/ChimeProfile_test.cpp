@@ -9,8 +9,8 @@ namespace {
 TEST(ChimeUnderProfile, IsSilent) {
   // Only valid while nothing has read the profile yet: this test runs in its own process.
   ::setenv("QUORIX_PROFILE", "work", 1);
-  Chime::play();
-  EXPECT_FALSE(Chime::built());
+  chime::play();
+  EXPECT_FALSE(chime::built());
   ::unsetenv("QUORIX_PROFILE");
 }
 

@@ -10,12 +10,12 @@ namespace {
 // without an audio device.
 TEST(Chime, PlaysRepeatedlyWithoutAProfile) {
   ASSERT_EQ(getenv("QUORIX_PROFILE"), nullptr);
-  EXPECT_FALSE(Chime::built());
-  Chime::play();
-  EXPECT_TRUE(Chime::built());
+  EXPECT_FALSE(chime::built());
+  chime::play();
+  EXPECT_TRUE(chime::built());
   pumpPending();
-  Chime::play();
-  Chime::play();
+  chime::play();
+  chime::play();
   pumpPending();
 }
 

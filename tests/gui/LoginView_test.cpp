@@ -31,8 +31,8 @@ class LoginViewTest : public testing::Test {
   void SetUp() override {
     loopback::isolateProxySettings();
     loop_ = ManualLoop::install();
-    Prefs::domain().set("server", service_.origin());
-    Prefs::domain().remove("email");
+    prefs::domain().set("server", service_.origin());
+    prefs::domain().remove("email");
   }
   void TearDown() override {
     shown_.reset();

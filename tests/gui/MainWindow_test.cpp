@@ -13,11 +13,11 @@ namespace {
 
 class MainWindowTest : public testing::Test {
  protected:
-  void SetUp() override { Store::remove("window.json"); }
+  void SetUp() override { store::remove("window.json"); }
   void TearDown() override {
     main.reset();
     pumpPending();
-    Store::remove("window.json");
+    store::remove("window.json");
   }
   MainWindow& make() {
     main = std::make_unique<MainWindow>(nullptr);

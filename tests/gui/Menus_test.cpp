@@ -232,7 +232,7 @@ std::string evaluate(WebKitWebView* web, const char* script) {
 }
 
 TEST_F(MenusTest, TheAboutPanelNamesTheServiceHost) {
-  EXPECT_EQ(aboutCredits(), "Онлайн-чат для сайта · " + API::builtInHost());
+  EXPECT_EQ(aboutCredits(), "Онлайн-чат для сайта · " + api::builtInHost());
   auto panels = [] {
     std::vector<Gtk::AboutDialog*> out;
     for (Gtk::Window* window : Gtk::Window::list_toplevels())
@@ -244,7 +244,7 @@ TEST_F(MenusTest, TheAboutPanelNamesTheServiceHost) {
   auto shown = panels();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(std::string(shown[0]->get_program_name()), "Quorix");
-  EXPECT_EQ(std::string(shown[0]->get_version()), API::version());
+  EXPECT_EQ(std::string(shown[0]->get_version()), api::version());
   EXPECT_EQ(std::string(shown[0]->get_comments()), aboutCredits());
   shown[0]->close();
   pumpPending();

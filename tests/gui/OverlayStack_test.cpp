@@ -22,8 +22,8 @@ using Mode = PinModel::Mode;
 class OverlayStackTest : public testing::Test {
  protected:
   void SetUp() override {
-    Store::setPin("1234");
-    Prefs::domain().remove("launchAsked");
+    store::setPin("1234");
+    prefs::domain().remove("launchAsked");
     area.set_child(screen);
     window.set_child(area);
     platform.notifications = std::make_shared<FakeNotifications>();
@@ -34,7 +34,7 @@ class OverlayStackTest : public testing::Test {
     stack.reset();
     window.unset_child();
     loop->drain();
-    Store::remove("pin");
+    store::remove("pin");
   }
   PinView* pin() { return dynamic_cast<PinView*>(stack->pin()); }
   std::shared_ptr<SetupModel> setupModel() {
@@ -102,7 +102,7 @@ TEST_F(OverlayStackTest, ChangingThePinAsksForTheCurrentThenANewOne) {
   pin()->model()->entered("5678");
   loop->advance(kPause);
   EXPECT_EQ(stack->pin(), nullptr);
-  EXPECT_TRUE(Store::checkPin("5678"));
+  EXPECT_TRUE(store::checkPin("5678"));
 }
 
 TEST_F(OverlayStackTest, TheCurrentPinWithTheCabinetGoneLaysNoNewOne) {

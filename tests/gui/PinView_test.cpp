@@ -34,10 +34,10 @@ class PinViewTest : public testing::Test {
  protected:
   void SetUp() override {
     loop_ = ManualLoop::install();
-    Store::remove("pin");
-    Prefs::domain().remove("pinFailures");
-    Prefs::domain().remove("touchID");
-    Prefs::domain().remove("email");
+    store::remove("pin");
+    prefs::domain().remove("pinFailures");
+    prefs::domain().remove("touchID");
+    prefs::domain().remove("email");
   }
   void TearDown() override {
     shown_.reset();
@@ -114,7 +114,7 @@ TEST_F(PinViewTest, TitleFollowsTheModeAndEachStepGetsAFreshField) {
 }
 
 TEST_F(PinViewTest, TheMessageLineKeepsItsHeightWhenEmpty) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto& view = show(true);
   auto& line = view.messageLine();
   EXPECT_EQ(std::string(line.get_text()), " ");
@@ -134,9 +134,9 @@ TEST_F(PinViewTest, TheMessageLineKeepsItsHeightWhenEmpty) {
 TEST_F(PinViewTest, UnlockSubtitleIsTheSignedInAddress) {
   for (std::string email : {"operator@example.com", ""}) {
     if (email.empty())
-      Prefs::domain().remove("email");
+      prefs::domain().remove("email");
     else
-      Prefs::domain().set("email", email);
+      prefs::domain().set("email", email);
     auto& view = show(true);
     EXPECT_EQ(title(), "Введите ПИН-код");
     EXPECT_TRUE(shows(view, email.empty() ? kExplanation : email)) << email;
@@ -144,7 +144,7 @@ TEST_F(PinViewTest, UnlockSubtitleIsTheSignedInAddress) {
     TearDown();
   }
   // Creating a PIN always explains, whoever signed in.
-  Prefs::domain().set("email", "operator@example.com");
+  prefs::domain().set("email", "operator@example.com");
   auto& view = show(false);
   EXPECT_TRUE(shows(view, kExplanation));
   EXPECT_FALSE(shows(view, "operator@example.com"));
@@ -167,8 +167,8 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.fingerprint) Prefs::domain().set("touchID", *c.fingerprint);
-    if (c.unlock) Store::setPin("2468");
+    if (c.fingerprint) prefs::domain().set("touchID", *c.fingerprint);
+    if (c.unlock) store::setPin("2468");
     auto& view = show(c.unlock, c.available);
     EXPECT_EQ(shows(view, "Открывать по Touch ID"), c.toggle) << c.name;
     auto* link = widgets::button(view, "Открыть по Touch ID");
@@ -194,7 +194,7 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
 }
 
 TEST_F(PinViewTest, ForgotLinkLeavesForTheEmailSignIn) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto& view = show(true);
   auto* forgot = widgets::button(view, "Забыли ПИН-код? Войти по почте");
   ASSERT_NE(forgot, nullptr);

@@ -54,8 +54,8 @@ TEST(KitScreens, SignIn) {
   loopback::isolateProxySettings();
   auto loop = ManualLoop::install();
   ScriptedService service;
-  Prefs::domain().set("server", service.origin());
-  Prefs::domain().remove("email");
+  prefs::domain().set("server", service.origin());
+  prefs::domain().remove("email");
   ScreenFrame frame(std::make_unique<LoginView>(LoginModel::create("", [](const std::string&, const std::string&) {})));
   auto& view = dynamic_cast<LoginView&>(frame.screen());
   widgets::Shown shown(frame, kWidth, kHeight);
@@ -82,9 +82,9 @@ TEST(KitScreens, SignIn) {
 TEST(KitScreens, Pin) {
   ui::installStyle();
   auto loop = ManualLoop::install();
-  Store::remove("pin");
-  Prefs::domain().remove("touchID");
-  Prefs::domain().set("email", "operator@example.com");
+  store::remove("pin");
+  prefs::domain().remove("touchID");
+  prefs::domain().set("email", "operator@example.com");
   Platform platform{.fingerprint = std::make_shared<ReaderBiometrics>(), .beep = [] {}};
   {
     ScreenFrame frame(std::make_unique<PinView>(PinModel::create(false, [] {}, [] {}, platform)));
@@ -99,7 +99,7 @@ TEST(KitScreens, Pin) {
     expectCentredCard(shown, frame, "pin-confirm-mismatch");
     loop->advance(1);
   }
-  Store::setPin("2468");
+  store::setPin("2468");
   ScreenFrame frame(std::make_unique<PinView>(PinModel::create(true, [] {}, [] {}, platform)));
   auto& view = dynamic_cast<PinView&>(frame.screen());
   widgets::Shown shown(frame, kWidth, kHeight);

@@ -20,7 +20,7 @@ class SelfTestBindingsTest : public testing::Test {
  protected:
   void SetUp() override {
     dir = TempHome::makeDir("debug");
-    Prefs::domain().set("debugDir", dir.string());
+    prefs::domain().set("debugDir", dir.string());
     bindings.lock = [this] { ++locks; };
     bindings.logout = [this] { ++logouts; };
     bindings.popup = [this] { return popup.get(); };
@@ -35,7 +35,7 @@ class SelfTestBindingsTest : public testing::Test {
   void TearDown() override {
     harness.reset();
     popup->hide();
-    Prefs::domain().remove("debugDir");
+    prefs::domain().remove("debugDir");
     pumpPending();
   }
   void start() {
@@ -57,7 +57,7 @@ class SelfTestBindingsTest : public testing::Test {
 };
 
 TEST_F(SelfTestBindingsTest, OffWithoutADirectory) {
-  Prefs::domain().remove("debugDir");
+  prefs::domain().remove("debugDir");
   EXPECT_EQ(bindings.start(window), nullptr);
 }
 

@@ -24,7 +24,7 @@ class SelfTestTest : public testing::Test {
  protected:
   void SetUp() override {
     dir = TempHome::makeDir("debug");
-    Prefs::domain().set("debugDir", dir.string());
+    prefs::domain().set("debugDir", dir.string());
     box.append(entry);
     window.set_child(box);
     window.set_default_size(400, 300);
@@ -35,7 +35,7 @@ class SelfTestTest : public testing::Test {
   }
   void TearDown() override {
     harness.reset();
-    Prefs::domain().remove("debugDir");
+    prefs::domain().remove("debugDir");
   }
   void commands(const std::string& text) {
     std::ofstream(dir / "cmd.txt", std::ios::binary) << text;
@@ -52,9 +52,9 @@ class SelfTestTest : public testing::Test {
 };
 
 TEST_F(SelfTestTest, OffWithoutADirectory) {
-  Prefs::domain().set("debugDir", "");
+  prefs::domain().set("debugDir", "");
   EXPECT_EQ(SelfTest::create(window, nullptr), nullptr);
-  Prefs::domain().remove("debugDir");
+  prefs::domain().remove("debugDir");
   EXPECT_EQ(SelfTest::create(window, nullptr), nullptr);
 }
 

@@ -95,7 +95,7 @@ class Counted : public NotificationPermission {
 class SetupTest : public testing::Test {
  protected:
   void SetUp() override {
-    Prefs::domain().remove("launchAsked");
+    prefs::domain().remove("launchAsked");
     std::error_code ec;
     fs::remove_all(files::configHome() / "autostart", ec);
   }
@@ -167,7 +167,7 @@ TEST_F(SetupTest, WithAServiceTheLaunchStepAndNotNowIsNeverAskedAgain) {
   click(card.skipLink());
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(card.model()->timer()->active());
-  EXPECT_TRUE(Prefs::domain().boolean("launchAsked"));
+  EXPECT_TRUE(prefs::domain().boolean("launchAsked"));
   EXPECT_FALSE(autostart->enabled());
 
   // A restart: a new check finds nothing to ask.
@@ -189,7 +189,7 @@ TEST_F(SetupTest, EnablingWritesAValidEntryEndsTheSetupAndTheMarkFollowsTheEntry
   }, platform));
   click(card.enableButton());
   EXPECT_EQ(done, 1);
-  EXPECT_TRUE(Prefs::domain().boolean("launchAsked"));
+  EXPECT_TRUE(prefs::domain().boolean("launchAsked"));
   ASSERT_TRUE(fs::exists(autostart->file()));
   EXPECT_TRUE(validEntry(autostart->file()));
   EXPECT_TRUE(autostart->enabled());

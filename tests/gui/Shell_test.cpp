@@ -54,11 +54,11 @@ class RecordingService {
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
-    Store::remove("token");
-    Store::remove("pin");
-    Prefs::domain().remove("pinFailures");
+    store::remove("token");
+    store::remove("pin");
+    prefs::domain().remove("pinFailures");
     // A cabinet started here never leaves loopback: by default it finds nobody there.
-    Prefs::domain().set("server", closed_.origin());
+    prefs::domain().set("server", closed_.origin());
   }
   void TearDown() override {
     shell_.reset();
@@ -66,8 +66,8 @@ class ShellTest : public testing::Test {
   }
   AppDelegate& launch() {
     // The desktop's own facilities, as the client has them, but no application to notify through.
-    const std::string id = shell::applicationId(buildconfig::kBundleId, Prefs::profile());
-    shell_ = AppDelegate::create(nullptr, {desktop::makePlatform(nullptr, id, Prefs::profile())});
+    const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
+    shell_ = AppDelegate::create(nullptr, {desktop::makePlatform(nullptr, id, prefs::profile())});
     shell_->launch();
     return *shell_;
   }
@@ -91,9 +91,9 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
                                          {"pin only", std::nullopt, kRecord, Screen::login},
                                          {"non-UTF-8 token", "\xc3\x28", kRecord, Screen::login}}) {
     SetUp();
-    if (c.token) Store::save("token", *c.token);
-    if (c.pin) Store::save("pin", *c.pin);
-    Prefs::domain().set("pinFailures", 2);
+    if (c.token) store::save("token", *c.token);
+    if (c.pin) store::save("pin", *c.pin);
+    prefs::domain().set("pinFailures", 2);
     auto& shell = launch();
     EXPECT_EQ(shell.screen(), c.screen) << c.name;
     if (c.screen == Screen::pinUnlock) {
@@ -104,9 +104,9 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
       auto* login = screenAs<LoginView>();
       ASSERT_NE(login, nullptr) << c.name;
       EXPECT_EQ(login->model()->note(), "");
-      EXPECT_FALSE(Store::read("token")) << c.name;
-      EXPECT_FALSE(Store::read("pin")) << c.name;
-      EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0) << c.name;
+      EXPECT_FALSE(store::read("token")) << c.name;
+      EXPECT_FALSE(store::read("pin")) << c.name;
+      EXPECT_EQ(prefs::domain().integer("pinFailures"), 0) << c.name;
     }
     TearDown();
   }
@@ -124,7 +124,7 @@ TEST_F(ShellTest, WindowAndFooter) {
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 820);
   EXPECT_EQ(std::string(shell.frame()->versionLabel().get_text()),
-            "Quorix " + API::version() + " · сборка " + API::build());
+            "Quorix " + api::version() + " · сборка " + api::build());
   // Closing hides the window and keeps everything running.
   EXPECT_TRUE(window.get_visible());
   window.close();
@@ -138,7 +138,7 @@ TEST_F(ShellTest, WindowAndFooter) {
 TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   devservice::DevService service;
   ASSERT_TRUE(service.start(0));
-  Prefs::domain().set("server", service.origin());
+  prefs::domain().set("server", service.origin());
   auto& shell = launch();
 
   // The address, typed into the field as the operator would.
@@ -154,8 +154,8 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   ASSERT_EQ(code.size(), 6u);
   login->codeField().input().set_text(code);
   ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::pinCreate; }));
-  EXPECT_TRUE(Store::readToken());
-  EXPECT_EQ(Prefs::domain().string("email"), "operator@example.com");
+  EXPECT_TRUE(store::readToken());
+  EXPECT_EQ(prefs::domain().string("email"), "operator@example.com");
 
   // A new PIN, typed twice.
   auto* create = screenAs<PinView>();
@@ -177,8 +177,8 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
 }
 
 TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
-  Store::save("token", "t");
-  Store::setPin("2468");
+  store::save("token", "t");
+  store::setPin("2468");
   auto& shell = launch();
   for (int i = 0; i < 4; ++i) {
     screenAs<PinView>()->model()->entered("0000");
@@ -187,30 +187,30 @@ TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
   screenAs<PinView>()->model()->entered("0000");
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteForgotPin);
-  EXPECT_FALSE(Store::read("token"));
-  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_FALSE(store::read("token"));
+  EXPECT_FALSE(store::read("pin"));
 }
 
 TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
-  Store::save("token", "");
-  Store::save("pin", kRecord);
-  Prefs::domain().set("zoom", 1.3);
+  store::save("token", "");
+  store::save("pin", kRecord);
+  prefs::domain().set("zoom", 1.3);
   auto& shell = launch();
   shell.startCabinet();
   ASSERT_EQ(shell.screen(), Screen::cabinet);
   EXPECT_DOUBLE_EQ(shell.cabinet()->pageZoom(), 1.3);
-  Prefs::domain().remove("zoom");
+  prefs::domain().remove("zoom");
 
-  Store::remove("token");
+  store::remove("token");
   shell.startCabinet();
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(shell.cabinet(), nullptr);
-  EXPECT_TRUE(Store::read("pin"));  // nothing is deleted on this path
+  EXPECT_TRUE(store::read("pin"));  // nothing is deleted on this path
 }
 
 TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
-  Store::save("token", "t");
-  Store::save("pin", kRecord);
+  store::save("token", "t");
+  store::save("pin", kRecord);
   auto& shell = launch();
   shell.startCabinet();
   struct Badge {
@@ -237,8 +237,8 @@ TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
 }
 
 TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
-  Store::save("token", "t");
-  Store::save("pin", kRecord);
+  store::save("token", "t");
+  store::save("pin", kRecord);
   auto& shell = launch();
   shell.lock();  // no cabinet yet
   EXPECT_EQ(shell.lockView(), nullptr);
@@ -250,7 +250,7 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
   EXPECT_EQ(shell.lockView(), overlay);
   EXPECT_EQ(overlay->get_parent(), &shell.frame()->area());
   EXPECT_EQ(shell.screen(), Screen::cabinet);
-  Store::setPin("1234");
+  store::setPin("1234");
   dynamic_cast<PinView*>(overlay)->model()->entered("1234");
   ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));
   EXPECT_EQ(shell.screen(), Screen::cabinet);
@@ -259,9 +259,9 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
 
 TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   RecordingService service;
-  Prefs::domain().set("server", service.url());
-  Store::save("token", "secret-token");
-  Store::save("pin", kRecord);
+  prefs::domain().set("server", service.url());
+  store::save("token", "secret-token");
+  store::save("pin", kRecord);
   auto& shell = launch();
   shell.startCabinet();
   shell.lock();
@@ -269,31 +269,31 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteForgotPin);
   EXPECT_EQ(shell.lockView(), nullptr);
-  EXPECT_FALSE(Store::read("token"));
+  EXPECT_FALSE(store::read("token"));
   EXPECT_TRUE(pumpUntil([&] { return !service.seen().empty(); }));
 }
 
 TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
-  Prefs::domain().set("server", closed_.origin());
-  Store::save("token", "t");
-  Store::save("pin", kRecord);
-  Prefs::domain().set("pinFailures", 3);
+  prefs::domain().set("server", closed_.origin());
+  store::save("token", "t");
+  store::save("pin", kRecord);
+  prefs::domain().set("pinFailures", 3);
   auto& shell = launch();
   shell.startCabinet();
   shell.logout("");
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), "");
-  EXPECT_FALSE(Store::read("token"));
-  EXPECT_FALSE(Store::read("pin"));
-  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
+  EXPECT_FALSE(store::read("token"));
+  EXPECT_FALSE(store::read("pin"));
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 0);
   EXPECT_EQ(shell.cabinet(), nullptr);
 }
 
 TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
   RecordingService service;
-  Prefs::domain().set("server", service.url());
-  Store::save("token", "tok.ABC-9");
-  Store::save("pin", kRecord);
+  prefs::domain().set("server", service.url());
+  store::save("token", "tok.ABC-9");
+  store::save("pin", kRecord);
   auto& shell = launch();
   shell.startCabinet();
   shell.logout("");
@@ -310,16 +310,16 @@ TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
 
 TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
   RecordingService service;
-  Prefs::domain().set("server", service.url());
-  Store::save("token", "t");
-  Store::save("pin", kRecord);
+  prefs::domain().set("server", service.url());
+  store::save("token", "t");
+  store::save("pin", kRecord);
   auto& shell = launch();
   shell.startCabinet();
   shell.cabinetSignedOut(shell::kNoteSessionOver);
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteSessionOver);
-  EXPECT_FALSE(Store::read("token"));
-  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_FALSE(store::read("token"));
+  EXPECT_FALSE(store::read("pin"));
   // A logout with no token sends nothing either; then make sure nothing arrived.
   shell.logout("");
   pumpPending();
@@ -333,8 +333,8 @@ TEST_F(ShellTest, SignInCompletionStoresEvenWhenTheShellIsGone) {
   shell_.reset();
   ASSERT_TRUE(weak.expired());
   onLogin("late-token", "late@example.com");
-  EXPECT_EQ(Store::readToken(), "late-token");
-  EXPECT_EQ(Prefs::domain().string("email"), "late@example.com");
+  EXPECT_EQ(store::readToken(), "late-token");
+  EXPECT_EQ(prefs::domain().string("email"), "late@example.com");
 }
 
 }  // namespace

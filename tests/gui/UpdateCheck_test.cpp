@@ -39,8 +39,8 @@ class UpdateCheckTest : public testing::Test {
   void SetUp() override {
     loopback::isolateProxySettings();
     ASSERT_TRUE(service.start(0));
-    Prefs::domain().set("server", service.origin());
-    Prefs::domain().remove("skipVersion");
+    prefs::domain().set("server", service.origin());
+    prefs::domain().remove("skipVersion");
   }
   void TearDown() override {
     service.stop();
@@ -70,38 +70,38 @@ class UpdateCheckTest : public testing::Test {
 TEST_F(UpdateCheckTest, ANewerVersionIsOfferedUntilPostponed) {
   announce({{"mac", "999.1"}, {"url", download()}});
   const Alert offer{"Вышла новая версия Quorix 999.1",
-                    "Сейчас установлена " + API::version() +
+                    "Сейчас установлена " + api::version() +
                         ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.",
                     {"Скачать", "Позже"}};
 
   // The quiet check after a cabinet start; "Позже" keeps the version.
   EXPECT_EQ(check(true, 1), std::vector<Alert>{offer});
-  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
+  EXPECT_EQ(prefs::domain().string("skipVersion"), "999.1");
   EXPECT_TRUE(launcher->opened.empty());
   // Postponed: the quiet check keeps quiet, the menu still offers it.
   EXPECT_TRUE(check(true).empty());
   EXPECT_EQ(check(false, 0), std::vector<Alert>{offer});
   // "Скачать" opens the page and leaves the postponed version alone.
   EXPECT_EQ(launcher->opened, std::vector<std::string>{download()});
-  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
+  EXPECT_EQ(prefs::domain().string("skipVersion"), "999.1");
 
   // A different version comes back even to the quiet check.
   announce({{"mac", "999.2"}});
   auto shown = check(true, 1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].message, "Вышла новая версия Quorix 999.2");
-  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.2");
+  EXPECT_EQ(prefs::domain().string("skipVersion"), "999.2");
 }
 
 TEST_F(UpdateCheckTest, UpToDateIsToldOnlyByTheMenu) {
-  for (const std::string& mac : {API::version(), std::string("0.0.0"), std::string("0")}) {
+  for (const std::string& mac : {api::version(), std::string("0.0.0"), std::string("0")}) {
     announce({{"mac", mac}, {"url", download()}});
     EXPECT_TRUE(check(true).empty()) << mac;
-    EXPECT_EQ(check(false), (std::vector<Alert>{{"Установлена последняя версия", "Quorix " + API::version(), {}}}))
+    EXPECT_EQ(check(false), (std::vector<Alert>{{"Установлена последняя версия", "Quorix " + api::version(), {}}}))
         << mac;
   }
   EXPECT_TRUE(launcher->opened.empty());
-  EXPECT_FALSE(Prefs::domain().object("skipVersion"));
+  EXPECT_FALSE(prefs::domain().object("skipVersion"));
 }
 
 TEST_F(UpdateCheckTest, UnusableRepliesAndErrorsAreOneFailure) {
@@ -165,7 +165,7 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   EXPECT_EQ(dialog.get_transient_for(), &window);
   EXPECT_EQ(std::string(dialog.property_text().get_value()), "Вышла новая версия Quorix 999.1");
   EXPECT_EQ(std::string(dialog.property_secondary_text().get_value()),
-            "Сейчас установлена " + API::version() + ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.");
+            "Сейчас установлена " + api::version() + ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.");
   EXPECT_EQ(buttonTitle(dialog, 0), "Скачать");
   EXPECT_EQ(buttonTitle(dialog, 1), "Позже");
   EXPECT_EQ(buttonTitle(dialog, 2), "");
@@ -180,7 +180,7 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   dialog.response(1);
   EXPECT_TRUE(finished);
   EXPECT_TRUE(dialogs->showing().empty());
-  EXPECT_EQ(Prefs::domain().string("skipVersion"), "999.1");
+  EXPECT_EQ(prefs::domain().string("skipVersion"), "999.1");
   pumpPending();
 }
 

@@ -24,16 +24,16 @@ class ServiceCall : public testing::Test {
  protected:
   void SetUp() override {
     loopback::isolateProxySettings();
-    Prefs::domain().remove("server");
+    prefs::domain().remove("server");
   }
-  static void pointAt(const std::string& origin) { Prefs::domain().set("server", origin); }
+  static void pointAt(const std::string& origin) { prefs::domain().set("server", origin); }
 };
 
 TEST_F(ServiceCall, BaseFollowsTheServerPreferenceAtEveryRead) {
   const std::string builtIn = buildconfig::kBaseUrl;  // scheme and host, no path
-  EXPECT_EQ(API::origin(), builtIn);
-  EXPECT_EQ(API::base().scheme, "https");
-  EXPECT_TRUE(API::base().path.empty());
+  EXPECT_EQ(api::origin(), builtIn);
+  EXPECT_EQ(api::base().scheme, "https");
+  EXPECT_TRUE(api::base().path.empty());
   struct Case {
     std::string server, origin;
   } cases[] = {
@@ -46,7 +46,7 @@ TEST_F(ServiceCall, BaseFollowsTheServerPreferenceAtEveryRead) {
   };
   for (const auto& c : cases) {
     pointAt(c.server);
-    EXPECT_EQ(API::origin(), c.origin) << c.server;
+    EXPECT_EQ(api::origin(), c.origin) << c.server;
   }
 }
 
@@ -68,14 +68,14 @@ TEST_F(ServiceCall, HeadersFollowTokenAndBody) {
       {"long body", "POST", json{{"text", longText}}, std::nullopt, R"({"text":")" + longText + "\"}"},
   };
   for (const auto& c : cases) {
-    auto result = API::requestSync("/api/check", c.method, c.body, c.token);
+    auto result = api::requestSync("/api/check", c.method, c.body, c.token);
     ASSERT_TRUE(std::holds_alternative<json>(result)) << c.label;
     auto seen = server.seen();
     ASSERT_FALSE(seen.empty());
     const auto& got = seen.back();
     EXPECT_EQ(got.method, c.method) << c.label;
     EXPECT_EQ(got.target, "/api/check") << c.label;
-    EXPECT_EQ(got.header("User-Agent"), API::userAgent()) << c.label;
+    EXPECT_EQ(got.header("User-Agent"), api::userAgent()) << c.label;
     EXPECT_EQ(got.header("Origin"), server.origin()) << c.label;
     EXPECT_EQ(got.count("Expect"), 0u) << c.label;
     EXPECT_TRUE(got.body == c.sentBody) << c.label << ": " << got.body.size() << " bytes";
@@ -122,7 +122,7 @@ TEST_F(ServiceCall, RepliesMapToResultsOverRealHttp) {
   });
   pointAt(server.origin());
   for (const auto& c : cases) {
-    auto result = API::requestSync(c.path, "POST", json::object(), std::nullopt);
+    auto result = api::requestSync(c.path, "POST", json::object(), std::nullopt);
     EXPECT_EQ(result.index(), c.expected.index()) << c.path;
     if (auto* object = std::get_if<json>(&result)) {
       EXPECT_EQ(*object, std::get<json>(c.expected)) << c.path;
@@ -141,7 +141,7 @@ TEST_F(ServiceCall, UnreachableServiceIsOfflineNamingTheBuiltInHost) {
   host = host.substr(host.find("://") + 3);
   ASSERT_NE(host, "127.0.0.1");
 
-  auto result = API::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
+  auto result = api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<APIError>(result));
   const auto& error = std::get<APIError>(result);
   EXPECT_EQ(error.status, 0);
@@ -149,7 +149,7 @@ TEST_F(ServiceCall, UnreachableServiceIsOfflineNamingTheBuiltInHost) {
   EXPECT_EQ(error.message, "Не удаётся связаться с " + host +
                                ". Проверьте интернет; если включён VPN — добавьте " + host +
                                " в исключения (прямое подключение)");
-  EXPECT_EQ(error.message, API::offlineMessage());
+  EXPECT_EQ(error.message, api::offlineMessage());
 }
 
 TEST_F(ServiceCall, RedirectToAnotherOriginIsTheReplyAndCarriesNoCookie) {
@@ -167,7 +167,7 @@ TEST_F(ServiceCall, RedirectToAnotherOriginIsTheReplyAndCarriesNoCookie) {
   });
   pointAt(server.origin());
   for (std::string path : {"/port", "/host", "/scheme"}) {
-    auto result = API::requestSync(path, "POST", json::object(), "secret-token");
+    auto result = api::requestSync(path, "POST", json::object(), "secret-token");
     ASSERT_TRUE(std::holds_alternative<APIError>(result)) << path;
     EXPECT_EQ(std::get<APIError>(result), (APIError{302, std::nullopt, generic(302)})) << path;
   }
@@ -199,7 +199,7 @@ TEST_F(ServiceCall, SameOriginRedirectIsFollowed) {
   for (const auto& c : cases) {
     std::optional<json> body;
     if (c.method == "POST") body = json{{"code", "123456"}};
-    auto result = API::requestSync("/old/" + std::to_string(c.status), c.method, body, "tok");
+    auto result = api::requestSync("/old/" + std::to_string(c.status), c.method, body, "tok");
     ASSERT_TRUE(std::holds_alternative<json>(result)) << c.status;
     EXPECT_EQ(std::get<json>(result), (json{{"moved", true}})) << c.status;
     auto seen = server.seen();
@@ -221,7 +221,7 @@ TEST_F(ServiceCall, RedirectLoopEndsAfterFiveHops) {
     res.set_header("Location", "/api/loop");
   });
   pointAt(server.origin());
-  auto result = API::requestSync("/api/loop", "GET", std::nullopt, std::nullopt);
+  auto result = api::requestSync("/api/loop", "GET", std::nullopt, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<APIError>(result));
   EXPECT_EQ(std::get<APIError>(result), (APIError{302, std::nullopt, generic(302)}));
   EXPECT_EQ(server.seen().size(), 6u);  // the first request and five redirects
@@ -230,11 +230,11 @@ TEST_F(ServiceCall, RedirectLoopEndsAfterFiveHops) {
 TEST_F(ServiceCall, UnencodableRequestsFailBeforeAnythingIsSent) {
   Server server;
   pointAt(server.origin());
-  auto badBody = API::requestSync("/api/app/login/email", "POST",
+  auto badBody = api::requestSync("/api/app/login/email", "POST",
                                   json{{"email", std::string("op\xff@example.com")}}, std::nullopt);
   EXPECT_TRUE(std::holds_alternative<EncodeError>(badBody));
   EXPECT_FALSE(std::get<EncodeError>(badBody).what.empty());
-  auto badToken = API::requestSync("/api/auth/logout", "POST", json::object(), "t\r\nX-Evil: 1");
+  auto badToken = api::requestSync("/api/auth/logout", "POST", json::object(), "t\r\nX-Evil: 1");
   EXPECT_TRUE(std::holds_alternative<EncodeError>(badToken));
   EXPECT_TRUE(server.seen().empty());
 }
@@ -247,7 +247,7 @@ TEST_F(ServiceCall, RequestHandsItsResultToTheMainLoop) {
   pointAt(server.origin());
   std::optional<APIResult> got;
   std::thread::id ranOn;
-  API::request("/api/app/version", "GET", std::nullopt, std::nullopt, [&](APIResult result) {
+  api::request("/api/app/version", "GET", std::nullopt, std::nullopt, [&](APIResult result) {
     got = std::move(result);
     ranOn = std::this_thread::get_id();
   });

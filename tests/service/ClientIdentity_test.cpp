@@ -10,12 +10,12 @@
 namespace {
 
 TEST(ClientIdentity, VersionAndBuildStandInWhenTheBuildHasNone) {
-  EXPECT_EQ(API::versionFrom(""), "0");
-  EXPECT_EQ(API::versionFrom("1.4.2"), "1.4.2");
-  EXPECT_EQ(API::buildFrom(""), "\u2014");
-  EXPECT_EQ(API::buildFrom("57"), "57");
-  EXPECT_EQ(API::version(), API::versionFrom(buildconfig::kVersion));
-  EXPECT_EQ(API::build(), API::buildFrom(buildconfig::kBuild));
+  EXPECT_EQ(api::versionFrom(""), "0");
+  EXPECT_EQ(api::versionFrom("1.4.2"), "1.4.2");
+  EXPECT_EQ(api::buildFrom(""), "\u2014");
+  EXPECT_EQ(api::buildFrom("57"), "57");
+  EXPECT_EQ(api::version(), api::versionFrom(buildconfig::kVersion));
+  EXPECT_EQ(api::build(), api::buildFrom(buildconfig::kBuild));
 }
 
 TEST(ClientIdentity, MajorMinorDropsThePatch) {
@@ -26,24 +26,24 @@ TEST(ClientIdentity, MajorMinorDropsThePatch) {
       {"6.1.0-18-amd64", "6.1"}, {"6.18.44-fc-v3296", "6.18"}, {"7.", "7.0"},
       {"", ""},          {"rolling", ""},      {"v6.1", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(API::majorMinor(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(api::majorMinor(c.text), c.expected) << c.text;
 }
 
 TEST(ClientIdentity, UserAgentNamesVersionPlatformAndMajorMinor) {
-  EXPECT_EQ(API::userAgentFor("1.4.2", "macOS", "14.5.1"), "Quorix-Mac/1.4.2 (macOS 14.5)");
-  EXPECT_EQ(API::userAgentFor("0", "Debian", "12"), "Quorix-Mac/0 (Debian 12.0)");
+  EXPECT_EQ(api::userAgentFor("1.4.2", "macOS", "14.5.1"), "Quorix-Mac/1.4.2 (macOS 14.5)");
+  EXPECT_EQ(api::userAgentFor("0", "Debian", "12"), "Quorix-Mac/0 (Debian 12.0)");
   // Nothing that would break the header or its comment gets through.
-  EXPECT_EQ(API::userAgentFor("1", "Bad (x)\r\nX-Evil: 1", "3.2"), "Quorix-Mac/1 (Bad xX-Evil: 1 3.2)");
+  EXPECT_EQ(api::userAgentFor("1", "Bad (x)\r\nX-Evil: 1", "3.2"), "Quorix-Mac/1 (Bad xX-Evil: 1 3.2)");
 
-  std::regex shape("Quorix-Mac/" + API::version() + R"( \([ -'*-~]+ [0-9]+\.[0-9]+\))");
-  EXPECT_TRUE(std::regex_match(API::userAgent(), shape)) << API::userAgent();
+  std::regex shape("Quorix-Mac/" + api::version() + R"( \([ -'*-~]+ [0-9]+\.[0-9]+\))");
+  EXPECT_TRUE(std::regex_match(api::userAgent(), shape)) << api::userAgent();
 }
 
 TEST(ClientIdentity, OsVersionPrefersTheDistributionAndFallsBackToTheKernel) {
   const std::string kernel = "6.1.0-18-amd64";
   struct Case {
     std::string osRelease;
-    API::OsVersion expected;
+    api::OsVersion expected;
   } cases[] = {
       {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
        "VERSION_ID=\"12\"\nID=debian\n",
@@ -57,7 +57,7 @@ TEST(ClientIdentity, OsVersionPrefersTheDistributionAndFallsBackToTheKernel) {
       {"", {"Linux", kernel}},
   };
   for (const auto& c : cases) {
-    auto os = API::osVersionFrom(c.osRelease, kernel);
+    auto os = api::osVersionFrom(c.osRelease, kernel);
     EXPECT_EQ(os.name, c.expected.name) << c.osRelease;
     EXPECT_EQ(os.version, c.expected.version) << c.osRelease;
   }

@@ -65,15 +65,15 @@ TEST_P(ProxyRoute, DirectFirstThenTheSystemsWay) {
                  << "): not installed, or another was made earlier in this process";
 
   // Reachable directly: no proxy is asked.
-  Prefs::domain().set("server", service.origin());
-  auto direct = API::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
+  prefs::domain().set("server", service.origin());
+  auto direct = api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<json>(direct));
   EXPECT_TRUE(proxy.seen().empty());
 
   // Blocked directly: the second attempt goes through the proxy and the caller sees success.
   ClosedPort blocked;
-  Prefs::domain().set("server", blocked.origin());
-  auto viaProxy = API::requestSync("/api/auth/logout", "POST", json::object(), "tok");
+  prefs::domain().set("server", blocked.origin());
+  auto viaProxy = api::requestSync("/api/auth/logout", "POST", json::object(), "tok");
   ASSERT_TRUE(std::holds_alternative<json>(viaProxy));
   EXPECT_EQ(std::get<json>(viaProxy), (json{{"via", "service"}}));
   auto relayed = proxy.seen();

@@ -26,7 +26,7 @@ TEST(ReplyMapping, SuccessYieldsTheObjectOrAnEmptyOne) {
       {200, "{\"a\":", json::object()},
   };
   for (const auto& c : cases) {
-    auto result = API::mapReply(c.status, c.body);
+    auto result = api::mapReply(c.status, c.body);
     ASSERT_TRUE(std::holds_alternative<json>(result)) << c.status << " " << c.body;
     EXPECT_EQ(std::get<json>(result), c.expected) << c.body;
   }
@@ -52,7 +52,7 @@ TEST(ReplyMapping, ErrorsTakeCodeAndMessageOnlyFromADetailObject) {
       {199, R"({"detail":{"code":"c","message":"m"}})", {199, "c", "m"}},
   };
   for (const auto& c : cases) {
-    auto result = API::mapReply(c.status, c.body);
+    auto result = api::mapReply(c.status, c.body);
     ASSERT_TRUE(std::holds_alternative<APIError>(result)) << c.status << " " << c.body;
     EXPECT_EQ(std::get<APIError>(result), c.expected) << c.body;
   }

@@ -28,7 +28,7 @@ TEST(SystemProxy, TheFirstProxyCurlSpeaksDecides) {
   for (const auto& c : cases) {
     std::string label;
     for (const auto& a : c.answers) label += a + " ";
-    EXPECT_EQ(SystemProxy::choose(c.answers), c.expected) << label;
+    EXPECT_EQ(systemproxy::choose(c.answers), c.expected) << label;
   }
 }
 

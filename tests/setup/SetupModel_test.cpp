@@ -13,7 +13,7 @@ using Status = NotificationStatus;
 
 class SetupModelTest : public testing::Test {
  protected:
-  void SetUp() override { Prefs::domain().remove("launchAsked"); }
+  void SetUp() override { prefs::domain().remove("launchAsked"); }
 
   std::optional<Step> needed() {
     std::optional<std::optional<Step>> answer;
@@ -52,7 +52,7 @@ TEST_F(SetupModelTest, NeededNamesTheFirstStepStillNeeded) {
   };
   for (const Case& c : cases) {
     notifications->current = c.status;
-    Prefs::domain().set("launchAsked", c.launchAsked);
+    prefs::domain().set("launchAsked", c.launchAsked);
     autostart->on = c.launchOn;
     EXPECT_EQ(needed(), c.step) << static_cast<int>(c.status) << " asked " << c.launchAsked << " on " << c.launchOn;
   }
@@ -96,7 +96,7 @@ TEST_F(SetupModelTest, AllowedWithNothingMoreToAskEndsTheSetup) {
   for (const Case& c : {Case{Status::authorized, true, false}, Case{Status::provisional, false, true}}) {
     done = 0;
     notifications->current = c.status;
-    Prefs::domain().set("launchAsked", c.launchAsked);
+    prefs::domain().set("launchAsked", c.launchAsked);
     autostart->on = c.launchOn;
     auto model = make(Step::notifications);
     loop->drain();
@@ -154,7 +154,7 @@ TEST_F(SetupModelTest, EnablingLaunchAtLogin) {
   auto model = make(Step::launch);
   model->enableLaunch();
   EXPECT_TRUE(autostart->on);
-  EXPECT_TRUE(Prefs::domain().boolean("launchAsked"));
+  EXPECT_TRUE(prefs::domain().boolean("launchAsked"));
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(model->timer()->active());
   EXPECT_EQ(autostart->settingsOpened, 0);
@@ -170,7 +170,7 @@ TEST_F(SetupModelTest, AFailedEnableShowsTheAdviceAndStays) {
             "Не получилось включить. Откройте «Системные настройки → Основные → Объекты входа» и добавьте Quorix.");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(autostart->settingsOpened, 1);
-  EXPECT_FALSE(Prefs::domain().object("launchAsked"));
+  EXPECT_FALSE(prefs::domain().object("launchAsked"));
   EXPECT_EQ(model->step(), Step::launch);
   EXPECT_EQ(done, 0);
   EXPECT_TRUE(model->timer()->active());
@@ -216,7 +216,7 @@ TEST_F(SetupModelTest, AStoppedOrDroppedModelDoesNothingMore) {
 
   // Dropped with a check on its way: the answer finds nobody.
   notifications->current = Status::authorized;
-  Prefs::domain().set("launchAsked", true);
+  prefs::domain().set("launchAsked", true);
   auto dropped = make(Step::notifications);
   dropped.reset();
   loop->drain();

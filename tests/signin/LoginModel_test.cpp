@@ -24,8 +24,8 @@ class LoginModelTest : public testing::Test {
   void SetUp() override {
     loopback::isolateProxySettings();
     loop_ = ManualLoop::install();
-    Prefs::domain().set("server", service_.origin());
-    Prefs::domain().remove("email");
+    prefs::domain().set("server", service_.origin());
+    prefs::domain().remove("email");
     model_ = LoginModel::create("", [this](const std::string& token, const std::string& email) {
       logins_.push_back({token, email});
     });
@@ -66,7 +66,7 @@ TEST(EmailText, CleaningRemovesEveryWhiteSpaceCharacter) {
 }
 
 TEST_F(LoginModelTest, StartsWithTheLastAddressAndTheNote) {
-  Prefs::domain().set("email", "last@example.com");
+  prefs::domain().set("email", "last@example.com");
   auto model = LoginModel::create("Сессия закончилась — войдите снова", nullptr);
   EXPECT_EQ(model->email(), "last@example.com");
   EXPECT_EQ(model->note(), "Сессия закончилась — войдите снова");

@@ -36,10 +36,10 @@ class PinModelTest : public testing::Test {
  protected:
   void SetUp() override {
     loop_ = ManualLoop::install();
-    Store::remove("pin");
-    Store::save("token", "t");
-    Prefs::domain().remove("pinFailures");
-    Prefs::domain().remove("touchID");
+    store::remove("pin");
+    store::save("token", "t");
+    prefs::domain().remove("pinFailures");
+    prefs::domain().remove("touchID");
   }
   std::shared_ptr<PinModel> make(bool unlock, bool biometrics = true) {
     fake_ = std::make_shared<FakeBiometrics>(biometrics);
@@ -59,7 +59,7 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
   };
   for (const Case& c : std::vector<Case>{{true, true, true}, {true, false, false}, {false, true, false}}) {
     done_ = 0;
-    Prefs::domain().remove("touchID");
+    prefs::domain().remove("touchID");
     auto model = make(false, c.available);
     EXPECT_EQ(model->mode(), Mode::create);
     EXPECT_TRUE(model->useFingerprint());
@@ -71,9 +71,9 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
     EXPECT_EQ(model->pin(), "");
     model->entered("1357");
     EXPECT_EQ(model->state(), FieldState::ok);
-    EXPECT_TRUE(Store::checkPin("1357"));
-    ASSERT_TRUE(Prefs::domain().object("touchID"));
-    EXPECT_EQ(Prefs::domain().boolean("touchID"), c.written);
+    EXPECT_TRUE(store::checkPin("1357"));
+    ASSERT_TRUE(prefs::domain().object("touchID"));
+    EXPECT_EQ(prefs::domain().boolean("touchID"), c.written);
     loop_->advance(0.24);
     EXPECT_EQ(done_, 0);
     loop_->advance(0.01);
@@ -97,12 +97,12 @@ TEST_F(PinModelTest, MismatchStartsOverAndClearsTheDotsLater) {
   EXPECT_EQ(model->message(), "ПИН-коды не совпали. Придумайте ещё раз");  // stays
   model->entered("3333");
   EXPECT_EQ(model->message(), "");
-  EXPECT_FALSE(Store::read("pin"));
+  EXPECT_FALSE(store::read("pin"));
   EXPECT_EQ(done_, 0);
 }
 
 TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto model = make(true);
   for (int left : {4, 3, 2, 1}) {
     model->entered("0000");
@@ -115,13 +115,13 @@ TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
   EXPECT_EQ(forgot_, 1);
   EXPECT_EQ(beeps_, 4);  // no message, no beep
   EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 1");
-  EXPECT_FALSE(Store::read("pin"));
-  EXPECT_FALSE(Store::read("token"));
-  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
+  EXPECT_FALSE(store::read("pin"));
+  EXPECT_FALSE(store::read("token"));
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 0);
 }
 
 TEST_F(PinModelTest, CountContinuesAcrossARestart) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto first = make(true);
   first->entered("0000");
   first->entered("0000");
@@ -132,12 +132,12 @@ TEST_F(PinModelTest, CountContinuesAcrossARestart) {
   EXPECT_EQ(restarted->state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
-  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 0);
 }
 
 TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
-  Store::save("pin", std::string(47, 'x'));
-  Prefs::domain().set("pinFailures", 1);
+  store::save("pin", std::string(47, 'x'));
+  prefs::domain().set("pinFailures", 1);
   auto model = make(true);
   for (int i = 0; i < 6; ++i) {
     model->entered("1234");
@@ -149,7 +149,7 @@ TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
 }
 
 TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto model = make(true);
   model->entered("0000");
   model->entered("0000");
@@ -158,7 +158,7 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
   EXPECT_EQ(fake_->reasons[0], "разблокировать Quorix|Ввести ПИН-код");
   fake_->answer(true);
   loop_->drain();
-  EXPECT_EQ(Prefs::domain().integer("pinFailures"), 0);
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 0);
   EXPECT_EQ(model->state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
@@ -169,7 +169,7 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
 }
 
 TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
-  Store::setPin("2468");
+  store::setPin("2468");
   auto model = make(true);
   model->unlockWithFingerprint();
   fake_->answer(false);
@@ -177,18 +177,18 @@ TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
   EXPECT_EQ(done_, 0);
   EXPECT_EQ(model->state(), FieldState::normal);
 
-  Prefs::domain().set("touchID", false);
+  prefs::domain().set("touchID", false);
   model->unlockWithFingerprint();
   EXPECT_TRUE(fake_->pending.empty());
 
-  Prefs::domain().remove("touchID");
+  prefs::domain().remove("touchID");
   auto without = make(true, false);
   without->unlockWithFingerprint();
   EXPECT_TRUE(fake_->pending.empty());
 }
 
 TEST_F(PinModelTest, PendingActionsKeepTheModelAlive) {
-  Store::setPin("2468");
+  store::setPin("2468");
   std::weak_ptr<PinModel> weak;
   {
     auto model = make(true);

@@ -33,13 +33,13 @@ TEST(Defaults, WriteThenReadEachType) {
 }
 
 TEST(Defaults, TheClientSeesWhatTheCommandWrote) {
-  EXPECT_EQ(Prefs::domain().string("debugDir"), "");
+  EXPECT_EQ(prefs::domain().string("debugDir"), "");
   ASSERT_EQ(defaults({"write", "debugDir", "-string", "/tmp/q"}).exitCode, 0);
-  EXPECT_EQ(Prefs::domain().string("debugDir"), "/tmp/q");
+  EXPECT_EQ(prefs::domain().string("debugDir"), "/tmp/q");
   ASSERT_EQ(defaults({"write", "pinFailures", "-int", "2"}).exitCode, 0);
-  EXPECT_TRUE(Prefs::domain().object("pinFailures")->is_number_integer());
+  EXPECT_TRUE(prefs::domain().object("pinFailures")->is_number_integer());
   ASSERT_EQ(defaults({"delete", "debugDir"}).exitCode, 0);
-  EXPECT_EQ(Prefs::domain().object("debugDir"), std::nullopt);
+  EXPECT_EQ(prefs::domain().object("debugDir"), std::nullopt);
 }
 
 TEST(Defaults, AbsentKeyAndBadInputFail) {
@@ -63,14 +63,14 @@ TEST(Defaults, ProfilesHaveSeparateDomains) {
   EXPECT_NE(defaults({"read", "email"}, {{"QUORIX_PROFILE", "home"}}).exitCode, 0);
   EXPECT_NE(defaults({"read", "email"}).exitCode, 0);
   EXPECT_EQ(defaults({"read", "email"}, {{"QUORIX_PROFILE", ""}}).exitCode, 1);  // empty = no profile
-  EXPECT_TRUE(std::filesystem::exists(Prefs::domainFile("work")));
+  EXPECT_TRUE(std::filesystem::exists(prefs::domainFile("work")));
 }
 
 TEST(Defaults, FollowsXdgConfigHome) {
   auto other = std::filesystem::temp_directory_path() / ("quorix-xdg-" + std::to_string(::getpid()));
   ASSERT_EQ(defaults({"write", "zoom", "-float", "0.8"}, {{"XDG_CONFIG_HOME", other.string()}}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(other / "quorix"));
-  EXPECT_EQ(Prefs::domain().object("zoom"), std::nullopt);
+  EXPECT_EQ(prefs::domain().object("zoom"), std::nullopt);
   std::filesystem::remove_all(other);
 }
 

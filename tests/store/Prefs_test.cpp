@@ -19,21 +19,21 @@ void writeRaw(const std::filesystem::path& p, const std::string& text) {
 }
 
 TEST(Prefs, ProfileComesFromANonEmptyVariable) {
-  EXPECT_EQ(Prefs::profileFrom(nullptr), std::nullopt);
-  EXPECT_EQ(Prefs::profileFrom(""), std::nullopt);
-  EXPECT_EQ(Prefs::profileFrom(" work "), " work ");  // verbatim, not trimmed
-  EXPECT_EQ(Prefs::domainName(std::nullopt), buildconfig::kBundleId);
-  EXPECT_EQ(Prefs::domainName("work"), std::string(buildconfig::kBundleId) + ".work");
+  EXPECT_EQ(prefs::profileFrom(nullptr), std::nullopt);
+  EXPECT_EQ(prefs::profileFrom(""), std::nullopt);
+  EXPECT_EQ(prefs::profileFrom(" work "), " work ");  // verbatim, not trimmed
+  EXPECT_EQ(prefs::domainName(std::nullopt), buildconfig::kBundleId);
+  EXPECT_EQ(prefs::domainName("work"), std::string(buildconfig::kBundleId) + ".work");
 }
 
 TEST(Prefs, DomainFileNeverLeavesTheConfigFolder) {
   auto folder = files::configHome() / "quorix";
   for (std::string profile : {"work", "../../etc/x", "/abs", ".", "..", "a%2Fb"}) {
-    auto file = Prefs::domainFile(profile);
+    auto file = prefs::domainFile(profile);
     EXPECT_EQ(file.parent_path(), folder) << profile;
   }
   // Different profiles never share a file, even when one looks like the other's encoding.
-  EXPECT_NE(Prefs::domainFile("a/b"), Prefs::domainFile("a%2Fb"));
+  EXPECT_NE(prefs::domainFile("a/b"), prefs::domainFile("a%2Fb"));
 }
 
 TEST(Prefs, TypedValuesRoundTripAndSurviveANewReader) {
@@ -86,11 +86,11 @@ TEST(Prefs, ReadsConvertBetweenTypes) {
 }
 
 TEST(Prefs, NumbersAreWholeFiniteDecimalTexts) {
-  EXPECT_EQ(Prefs::numberFrom("1.5"), 1.5);
-  EXPECT_EQ(Prefs::numberFrom("-2"), -2.0);
-  EXPECT_EQ(Prefs::numberFrom("1e3"), 1000.0);
+  EXPECT_EQ(prefs::numberFrom("1.5"), 1.5);
+  EXPECT_EQ(prefs::numberFrom("-2"), -2.0);
+  EXPECT_EQ(prefs::numberFrom("1e3"), 1000.0);
   for (const char* text : {"", "1 ", "1.5x", "abc", "inf", "nan", "1e999"})
-    EXPECT_FALSE(Prefs::numberFrom(text)) << text;
+    EXPECT_FALSE(prefs::numberFrom(text)) << text;
 }
 
 TEST(Prefs, ChangesOnDiskAreSeenAtTheNextRead) {

@@ -4,6 +4,7 @@
 
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "store/PrefKeys.h"
 
 namespace shell {
 
@@ -20,14 +21,14 @@ std::string versionLabel(const std::string& version, const std::string& build) {
 }
 
 void wipeSignIn() {
-  Store::remove("token");
-  Store::remove("pin");
-  Prefs::domain().set("pinFailures", 0);
+  store::remove("token");
+  store::remove("pin");
+  prefs::domain().set(prefs::keys::kPinFailures, 0);
 }
 
 LaunchScreen decideLaunch() {
-  bool token = Store::readToken().has_value();
-  bool pin = token && Store::read("pin").has_value();
+  bool token = store::readToken().has_value();
+  bool pin = token && store::read("pin").has_value();
   if (token && pin) return LaunchScreen::pinUnlock;
   wipeSignIn();
   return LaunchScreen::login;

@@ -31,8 +31,8 @@ std::string WindowState::format() const {
 }
 
 WindowState WindowState::load() {
-  auto text = Store::read(kFile);
+  auto text = store::read(kFile);
   return text ? parse(*text) : WindowState{};
 }
 
-void WindowState::save() const { Store::save(kFile, format()); }
+void WindowState::save() const { store::save(kFile, format()); }

@@ -51,7 +51,7 @@ void OfflineRetry::finished() {
 }
 
 std::string offlineBannerText(const std::string& host) {
-  return API::offlineMessage(host) + ".\nПовторяем каждые 5 секунд…";
+  return api::offlineMessage(host) + ".\nПовторяем каждые 5 секунд…";
 }
 
 }  // namespace cabinet

@@ -4,7 +4,7 @@
 
 #include "platform/core/GObjectPtr.h"
 
-namespace widgetPicture {
+namespace widgetpicture {
 
 std::optional<std::string> png(GdkTexture* texture) {
   if (!texture) return std::nullopt;
@@ -34,4 +34,4 @@ std::optional<std::string> png(Gtk::Widget& widget) {
   return png(texture.get());
 }
 
-}  // namespace widgetPicture
+}  // namespace widgetpicture
