@@ -7,7 +7,7 @@
 #include "platform/core/MainLoop.h"
 #include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 
 std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<WebKitWebView*()> webView) {

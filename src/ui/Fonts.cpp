@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace ui {
 

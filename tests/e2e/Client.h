@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/Files.h"
+#include "base/Files.h"
 #include "support/Process.h"
 #include "support/TempHome.h"
 

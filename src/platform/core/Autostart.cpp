@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/core/DesktopSettings.h"
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace {
 
