@@ -26,6 +26,12 @@ set(QUORIX_PCH_LIBS_guitest ${QUORIX_PCH_LIBS_gtk} ${QUORIX_PCH_LIBS_http} GTest
 
 if(QUORIX_PCH)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+  # GCC 12 reports its known false positives inside std::string's operator+ and find when the
+  # standard headers come from a precompiled header (they stay quiet without one).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
+  endif()
 endif()
 
 function(quorix_use_pch target kind)
