@@ -22,7 +22,10 @@ function(quorix_add_gresource target xml c_name)
     DEPENDS ${xml} ${files}
     COMMENT "Compiling the resource bundle ${name}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${output})
+  # C in a library of its own: the target's C++ precompiled header is not for it.
+  add_library(${target}_gresource OBJECT ${output})
+  target_link_libraries(${target}_gresource PRIVATE PkgConfig::GIO)
   # Generated code: the project's warnings are not for it.
-  set_source_files_properties(${output} PROPERTIES COMPILE_OPTIONS "-w")
+  target_compile_options(${target}_gresource PRIVATE -w)
+  target_link_libraries(${target} PRIVATE ${target}_gresource)
 endfunction()

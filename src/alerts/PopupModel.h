@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cabinet/IncomingMessage.h"
+#include "chat/IncomingMessage.h"
 
 // What the incoming-message popup shows and does; the panel and its view only draw it.
 class PopupModel {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alerts/rules/AlertRules.h"
-#include "cabinet/IncomingMessage.h"
+#include "chat/IncomingMessage.h"
 
 class CabinetView;
 class LauncherBadge;

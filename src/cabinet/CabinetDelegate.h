@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "cabinet/IncomingMessage.h"
+#include "chat/IncomingMessage.h"
 
 // What the cabinet page reports to the shell.
 class CabinetDelegate {

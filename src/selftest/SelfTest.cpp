@@ -8,7 +8,7 @@
 #include "platform/core/MainLoop.h"
 #include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
 

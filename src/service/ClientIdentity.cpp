@@ -5,7 +5,7 @@
 #include <cctype>
 #include <map>
 
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace api {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/FieldState.h"
+#include "ui/rules/FieldState.h"
 
 class Timer;
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/Platform.h"
 #include "platform/core/Biometrics.h"
-#include "ui/FieldState.h"
+#include "ui/rules/FieldState.h"
 
 // One pass through the PIN: create then confirm a new PIN, or unlock with the existing one
 // (or a fingerprint). Used once; the shell decides what `onDone` and `onForgot` do.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "BuildConfig.h"
-#include "store/Files.h"
+#include "base/Files.h"
 
 using nlohmann::json;
 

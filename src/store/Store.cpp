@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 
 namespace store {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/FieldState.h"
+#include "ui/rules/FieldState.h"
 
 class Timer;
 

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "platform/core/GObjectPtr.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "ui/Resources.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ui/FieldState.h"
+#include "ui/rules/FieldState.h"
 #include "ui/rules/Palette.h"
 
 namespace Gtk {

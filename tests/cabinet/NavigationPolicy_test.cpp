@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/rules/ShellRules.h"
+#include "signin/rules/SignInNotes.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ struct Expect {
 const Expect kStays{Policy::allow, false, std::nullopt};
 const Expect kBrowser{Policy::cancel, true, std::nullopt};
 const Expect kRefused{Policy::cancel, false, std::nullopt};
-const Expect kElsewhere{Policy::cancel, false, shell::kNoteElsewhere};
-const Expect kSessionOver{Policy::cancel, false, shell::kNoteSessionOver};
+const Expect kElsewhere{Policy::cancel, false, signin::kNoteElsewhere};
+const Expect kSessionOver{Policy::cancel, false, signin::kNoteSessionOver};
 
 void check(const std::optional<std::string>& url, const Expect& want, bool download = false,
            const Url& base = kBase) {

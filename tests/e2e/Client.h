@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/Files.h"
+#include "base/Files.h"
 #include "support/Loopback.h"
 #include "support/Process.h"
 #include "support/TempHome.h"

@@ -7,7 +7,7 @@
 #include "alerts/Popup.h"
 #include "alerts/PopupView.h"
 #include "selftest/SelfTest.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 #include "support/Pump.h"
 #include "support/TempHome.h"

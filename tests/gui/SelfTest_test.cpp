@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 #include "support/Pump.h"
 #include "support/TempHome.h"

@@ -15,7 +15,7 @@
 #include "setup/SetupFakes.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 #include "support/ManualLoop.h"
 #include "support/Pump.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/core/Autostart.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "support/Process.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The companion command, run as a separate process like an operator would.
 #include <gtest/gtest.h>
 
-#include "store/Files.h"
+#include "base/Files.h"
 #include "store/Prefs.h"
 #include "support/Process.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "BuildConfig.h"
-#include "store/Files.h"
+#include "base/Files.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 #include <optional>
 #include <string>
 
+#include "signin/rules/SignInNotes.h"
+
 // Decisions of the shell that need no window: what the launcher badge says, how wide the
 // footer's rail is, which screen a launch starts on.
 namespace shell {
 
-// The notes the sign-in screen shows under its title.
-inline constexpr const char* kNoteForgotPin = "Войдите по почте и задайте новый ПИН-код";
-inline constexpr const char* kNoteElsewhere =
-    "Вы вошли в Quorix на другом устройстве, поэтому здесь вход закрыт. Один вход работает "
-    "только на одном устройстве.";
-inline constexpr const char* kNoteSessionOver = "Сессия закончилась — войдите снова";
+// The sign-in notes under the names the shell has always used.
+using signin::kNoteElsewhere;
+using signin::kNoteForgotPin;
+using signin::kNoteSessionOver;
 
 // Nothing below 1, the count up to 99, "99+" from 100.
 std::optional<std::string> badgeLabel(long long count);

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "cabinet/IncomingMessage.h"
+#include "chat/IncomingMessage.h"
 
 // A message the cabinet page posted to the "quorix" handler, read into typed fields. A field
 // is used only when it has the expected JSON type; otherwise it takes its default.

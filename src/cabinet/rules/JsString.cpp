@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace cabinet {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/rules/ShellRules.h"
+#include "signin/rules/SignInNotes.h"
 
 namespace cabinet {
 
@@ -77,7 +77,7 @@ NavigationVerdict decideNavigation(const std::optional<std::string>& text, bool 
   if (isOurs(*url, base)) {
     if (url->path == "/login" || url->path == "/") {
       bool elsewhere = url->query.find("reason=elsewhere") != std::string::npos;
-      verdict.signOutNote = elsewhere ? shell::kNoteElsewhere : shell::kNoteSessionOver;
+      verdict.signOutNote = elsewhere ? signin::kNoteElsewhere : signin::kNoteSessionOver;
       return verdict;
     }
     if (isCabinetPath(url->path)) return {Policy::allow};

@@ -6,7 +6,7 @@
 
 #include "platform/core/DesktopSettings.h"
 #include "platform/core/GObjectPtr.h"
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "store/Files.h"
+#include "base/Files.h"
 
 namespace userdirs {
 

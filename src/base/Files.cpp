@@ -1,4 +1,4 @@
-#include "store/Files.h"
+#include "base/Files.h"
 
 #include <fcntl.h>
 #include <pwd.h>
