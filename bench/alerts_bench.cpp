@@ -23,6 +23,7 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Loopback.h"
+#include "support/SignedIn.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void notifyToPopup(int rounds) {
   int port = page.port();
 
   prefs::domain().set("server", "http://127.0.0.1:" + std::to_string(port));
-  store::save("token", "bench");
-  store::save("pin", std::string(48, 'x'));
+  SignedIn{.token = "bench"}.save();
   AppDelegate::Collaborators collaborators{desktop::makePlatform(nullptr, buildconfig::kBundleId, std::nullopt)};
   collaborators.platform.notifier.reset();
   collaborators.platform.badge.reset();

@@ -3,7 +3,6 @@
 // expects.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "ServiceFixture.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -27,24 +27,12 @@ std::optional<fs::path> findNode() {
   return std::nullopt;
 }
 
-struct Run {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a command (bounded by `timeout`), its stdout and stderr together.
-Run run(const std::string& command) {
-  Run r;
-  FILE* pipe = popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Node, bounded by `timeout`, its stdout and stderr together.
+ProcessResult run(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/bin/timeout", "60"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv, {}, ProcessErrors::captured);
 }
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 fs::path siteFile(const std::string& name) {
   return fs::path(QUORIX_SOURCE_DIR) / "src" / "devservice" / "site" / name;
@@ -104,8 +92,8 @@ TEST_F(DevServicePageScript, EveryScriptParses) {
     auto text = contentOf(file);
     ASSERT_GT(text.size(), 500u);
     EXPECT_EQ(served, text) << "served as the file has it";
-    auto checked = run(quoted(node_) + " --check " + quoted(file));
-    EXPECT_EQ(checked.status, 0) << checked.out;
+    auto checked = run({node_.string(), "--check", file.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
   }
 }
 
@@ -164,9 +152,9 @@ TEST_F(DevServicePageScript, BridgePostsAlertsAndAnswersEveryReply) {
   setenv("QUORIX_AFTER", std::to_string(after).c_str(), 1);
   setenv("QUORIX_DIALOG", id.c_str(), 1);
   setenv("QUORIX_QUEUED", queued.c_str(), 1);
-  auto ran = run(quoted(node_) + " " + quoted(script));
+  auto ran = run({node_.string(), script.string()});
   unsetenv("QUORIX_SID");
-  ASSERT_EQ(ran.status, 0) << ran.out;
+  ASSERT_EQ(ran.exitCode, 0) << ran.out;
   auto result = nlohmann::json::parse(ran.out, nullptr, false);
   ASSERT_TRUE(result.is_object()) << ran.out;
   ASSERT_FALSE(result.contains("error")) << result["error"];

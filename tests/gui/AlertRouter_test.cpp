@@ -6,29 +6,11 @@
 
 #include "alerts/Popup.h"
 #include "app/MainWindow.h"
-#include "platform/core/Notifier.h"
 #include "support/Pump.h"
+#include "support/RecordingBadge.h"
+#include "support/RecordingNotifier.h"
 
 namespace {
-
-struct Posted {
-  std::string id, title, body, route;
-};
-
-class RecordingNotifier : public Notifier {
- public:
-  void post(const std::string& id, const std::string& title, const std::string& body,
-            const std::string& route) override {
-    posted.push_back({id, title, body, route});
-  }
-  std::vector<Posted> posted;
-};
-
-class RecordingBadge : public LauncherBadge {
- public:
-  void set(std::optional<long long> count) override { counts.push_back(count); }
-  std::vector<std::optional<long long>> counts;
-};
 
 const IncomingMessage kMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false};
 

@@ -5,40 +5,22 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/rules/ShellRules.h"
-#include "platform/core/Notifier.h"
 #include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Pump.h"
+#include "support/RecordingBadge.h"
+#include "support/RecordingNotifier.h"
+#include "support/SignedIn.h"
 
 namespace {
-
-struct Posted {
-  std::string id, title, body, route;
-};
-
-class RecordingNotifier : public Notifier {
- public:
-  void post(const std::string& id, const std::string& title, const std::string& body,
-            const std::string& route) override {
-    posted.push_back({id, title, body, route});
-  }
-  std::vector<Posted> posted;
-};
-
-class RecordingBadge : public LauncherBadge {
- public:
-  void set(std::optional<long long> count) override { counts.push_back(count); }
-  std::vector<std::optional<long long>> counts;
-};
 
 const IncomingMessage kMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false};
 
 class AlertsTest : public testing::Test {
  protected:
   void SetUp() override {
-    store::save("token", "t");
-    store::save("pin", std::string(48, 'x'));
+    SignedIn{}.save();
     prefs::domain().set("server", "http://127.0.0.1:9");  // nothing there: the page never loads
     notifier = std::make_shared<RecordingNotifier>();
     badge = std::make_shared<RecordingBadge>();

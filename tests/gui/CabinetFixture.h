@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "cabinet/CabinetView.h"
-#include "platform/core/FileManager.h"
-#include "platform/core/UrlLauncher.h"
 #include "store/Prefs.h"
 #include "support/Loopback.h"
 #include "support/ManualLoop.h"
 #include "support/Pump.h"
+#include "support/RecordingFileManager.h"
+#include "support/RecordingLauncher.h"
 
 namespace cabinettest {
 
@@ -121,18 +121,6 @@ class RecordingDelegate : public CabinetDelegate {
     calls.push_back(text);
   }
   void cabinetSignedOut(const std::string& note) override { calls.push_back("signedOut " + note); }
-};
-
-class RecordingLauncher : public UrlLauncher {
- public:
-  std::vector<std::string> opened;
-  void open(const std::string& url) override { opened.push_back(url); }
-};
-
-class RecordingFileManager : public FileManager {
- public:
-  std::vector<std::filesystem::path> shown;
-  void showItem(const std::filesystem::path& file) override { shown.push_back(file); }
 };
 
 // The cabinet page of the tests: posts what it is asked to, echoes the client's calls, and

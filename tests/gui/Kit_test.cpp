@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 
+#include "support/Process.h"
 #include "support/Widgets.h"
 #include "ui/DarkButton.h"
 #include "ui/Fonts.h"
@@ -41,10 +42,9 @@ TEST(KitFonts, OnestIsTheProcessFaceOfEveryKitText) {
     EXPECT_EQ(font.weight, static_cast<int>(kSizes[i].weight));
   }
   // Registered for this process only: the system does not know the face.
-  gchar* out = nullptr;
-  ASSERT_TRUE(g_spawn_command_line_sync("fc-list Onest family", &out, nullptr, nullptr, nullptr));
-  EXPECT_STREQ(out, "");
-  g_free(out);
+  auto listed = runProcess({"/usr/bin/fc-list", "Onest", "family"});
+  ASSERT_GE(listed.exitCode, 0);  // it ran
+  EXPECT_EQ(listed.out, "");
 }
 
 TEST(KitFonts, WithoutTheFilesTextFallsBackToTheSystemFontAtTheSameSizeAndWeight) {

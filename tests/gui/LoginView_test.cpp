@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BuildConfig.h"
-#include "platform/core/UrlLauncher.h"
 #include "store/Prefs.h"
 #include "support/ManualLoop.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedService.h"
 #include "support/Widgets.h"
 
@@ -19,12 +19,6 @@ using widgets::shows;
 
 const std::string kEmailPath = "/api/app/login/email";
 const std::string kCodePath = "/api/app/login/code";
-
-class RecordingLauncher : public UrlLauncher {
- public:
-  void open(const std::string& url) override { opened.push_back(url); }
-  std::vector<std::string> opened;
-};
 
 class LoginViewTest : public testing::Test {
  protected:

@@ -6,13 +6,14 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
-#include "setup/SetupFakes.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
 #include "signin/PinView.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/FakeAutostart.h"
+#include "support/FakeNotifications.h"
 #include "support/ManualLoop.h"
 
 namespace {

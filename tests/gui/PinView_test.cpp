@@ -7,7 +7,9 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/FakeBiometrics.h"
 #include "support/ManualLoop.h"
+#include "support/SignedIn.h"
 #include "support/Widgets.h"
 
 namespace {
@@ -19,24 +21,11 @@ using widgets::shows;
 
 const std::string kExplanation = "4 цифры — чтобы открыть Quorix на этом Mac без почты";
 
-class FakeBiometrics : public Biometrics {
- public:
-  explicit FakeBiometrics(bool available) : available_(available) {}
-  bool available() override { return available_; }
-  void evaluate(const std::string&, const std::string&, std::function<void(bool)>) override { ++prompts; }
-  int prompts = 0;
-
- private:
-  bool available_;
-};
-
 class PinViewTest : public testing::Test {
  protected:
   void SetUp() override {
     loop_ = ManualLoop::install();
-    store::remove("pin");
-    prefs::domain().remove("pinFailures");
-    prefs::domain().remove("touchID");
+    SignedIn::forget();
     prefs::domain().remove("email");
   }
   void TearDown() override {
@@ -46,7 +35,7 @@ class PinViewTest : public testing::Test {
     pumpPending();
   }
   PinView& show(bool unlock, bool biometrics = false) {
-    biometrics_ = std::make_shared<FakeBiometrics>(biometrics);
+    biometrics_ = std::make_shared<FakeBiometrics>(biometrics, FakeBiometrics::Replies::dropped);
     Platform platform{.fingerprint = biometrics_, .beep = [this] { ++beeps_; }};
     view_ = std::make_unique<PinView>(
         PinModel::create(unlock, [this] { ++done_; }, [this] { ++forgot_; }, platform));

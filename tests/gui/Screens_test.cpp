@@ -10,6 +10,7 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/FakeBiometrics.h"
 #include "support/ManualLoop.h"
 #include "support/ScriptedService.h"
 #include "support/Widgets.h"
@@ -19,12 +20,6 @@ namespace {
 using widgets::paletteRgb;
 
 constexpr int kWidth = 960, kHeight = 700;
-
-class ReaderBiometrics : public Biometrics {
- public:
-  bool available() override { return true; }
-  void evaluate(const std::string&, const std::string&, std::function<void(bool)>) override {}
-};
 
 // Checks the picture of a whole window and keeps it when asked to.
 void expectCentredCard(widgets::Shown& shown, ScreenFrame& frame, const std::string& name) {
@@ -85,7 +80,7 @@ TEST(KitScreens, Pin) {
   store::remove("pin");
   prefs::domain().remove("touchID");
   prefs::domain().set("email", "operator@example.com");
-  Platform platform{.fingerprint = std::make_shared<ReaderBiometrics>(), .beep = [] {}};
+  Platform platform{.fingerprint = std::make_shared<FakeBiometrics>(true, FakeBiometrics::Replies::dropped), .beep = [] {}};
   {
     ScreenFrame frame(std::make_unique<PinView>(PinModel::create(false, [] {}, [] {}, platform)));
     auto& view = dynamic_cast<PinView&>(frame.screen());

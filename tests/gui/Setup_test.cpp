@@ -11,13 +11,17 @@
 #include "app/Menus.h"
 #include "platform/core/Autostart.h"
 #include "platform/linux/DesktopNotificationPermission.h"
-#include "setup/FakeNotificationServer.h"
-#include "setup/SetupFakes.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
 #include "base/Files.h"
 #include "store/Prefs.h"
+#include "support/AnsweringPresenter.h"
+#include "support/FakeAutostart.h"
+#include "support/FakeNotificationServer.h"
+#include "support/FakeNotifications.h"
 #include "support/ManualLoop.h"
+#include "support/PrivateBus.h"
+#include "support/Process.h"
 #include "support/Pump.h"
 
 namespace {
@@ -63,15 +67,9 @@ void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"
 
 bool validEntry(const fs::path& file) {
   if (!fs::exists("/usr/bin/desktop-file-validate")) return true;
-  const char* argv[] = {"/usr/bin/desktop-file-validate", file.c_str(), nullptr};
-  int status = -1;
-  char* out = nullptr;
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out,
-               nullptr, &status, nullptr);
-  std::string text = out ? out : "";
-  g_free(out);
-  EXPECT_EQ(text, "");
-  return g_spawn_check_wait_status(status, nullptr);
+  auto result = runProcess({"/usr/bin/desktop-file-validate", file.string()}, {}, ProcessErrors::discarded);
+  EXPECT_EQ(result.out, "");
+  return result.exitCode == 0;
 }
 
 // The desktop's permission, counting the answers it has given.
@@ -197,13 +195,7 @@ TEST_F(SetupTest, EnablingWritesAValidEntryEndsTheSetupAndTheMarkFollowsTheEntry
   EXPECT_EQ(needed(platform), std::nullopt);
 
   // The menu item switches the entry and its mark says what is on disk.
-  struct Alerts : AlertPresenter {
-    std::vector<Alert> shown;
-    void present(const Alert& alert, std::function<void(int)> answered) override {
-      shown.push_back(alert);
-      answered(0);
-    }
-  } alerts;
+  AnsweringPresenter alerts;
   toggleLoginItem(*autostart, alerts, menubar);
   EXPECT_FALSE(fs::exists(autostart->file()));
   EXPECT_FALSE(menubar.loginItemChecked());

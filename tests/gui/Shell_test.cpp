@@ -20,11 +20,11 @@
 #include "store/Store.h"
 #include "support/Loopback.h"
 #include "support/Pump.h"
+#include "support/SignedIn.h"
 
 namespace {
 
 using Screen = AppDelegate::Screen;
-const std::string kRecord(48, '\x07');
 
 // A loopback service that records what reaches it.
 class RecordingService {
@@ -54,9 +54,7 @@ class RecordingService {
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
-    store::remove("token");
-    store::remove("pin");
-    prefs::domain().remove("pinFailures");
+    SignedIn::forget();
     // A cabinet started here never leaves loopback: by default it finds nobody there.
     prefs::domain().set("server", closed_.origin());
   }
@@ -85,11 +83,11 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
     std::optional<std::string> token, pin;
     Screen screen;
   };
-  for (const Case& c : std::vector<Case>{{"both", "t", kRecord, Screen::pinUnlock},
-                                         {"empty token", "", kRecord, Screen::pinUnlock},
+  for (const Case& c : std::vector<Case>{{"both", "t", SignedIn::kAnyRecord, Screen::pinUnlock},
+                                         {"empty token", "", SignedIn::kAnyRecord, Screen::pinUnlock},
                                          {"token only", "t", std::nullopt, Screen::login},
-                                         {"pin only", std::nullopt, kRecord, Screen::login},
-                                         {"non-UTF-8 token", "\xc3\x28", kRecord, Screen::login}}) {
+                                         {"pin only", std::nullopt, SignedIn::kAnyRecord, Screen::login},
+                                         {"non-UTF-8 token", "\xc3\x28", SignedIn::kAnyRecord, Screen::login}}) {
     SetUp();
     if (c.token) store::save("token", *c.token);
     if (c.pin) store::save("pin", *c.pin);
@@ -177,8 +175,7 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
 }
 
 TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
-  store::save("token", "t");
-  store::setPin("2468");
+  SignedIn{.pin = "2468"}.save();
   auto& shell = launch();
   for (int i = 0; i < 4; ++i) {
     screenAs<PinView>()->model()->entered("0000");
@@ -192,8 +189,7 @@ TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
 }
 
 TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
-  store::save("token", "");
-  store::save("pin", kRecord);
+  SignedIn{.token = ""}.save();
   prefs::domain().set("zoom", 1.3);
   auto& shell = launch();
   shell.startCabinet();
@@ -209,8 +205,7 @@ TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
 }
 
 TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
-  store::save("token", "t");
-  store::save("pin", kRecord);
+  SignedIn{}.save();
   auto& shell = launch();
   shell.startCabinet();
   struct Badge {
@@ -237,8 +232,7 @@ TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
 }
 
 TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
-  store::save("token", "t");
-  store::save("pin", kRecord);
+  SignedIn{}.save();
   auto& shell = launch();
   shell.lock();  // no cabinet yet
   EXPECT_EQ(shell.lockView(), nullptr);
@@ -260,8 +254,7 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
 TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   RecordingService service;
   prefs::domain().set("server", service.url());
-  store::save("token", "secret-token");
-  store::save("pin", kRecord);
+  SignedIn{.token = "secret-token"}.save();
   auto& shell = launch();
   shell.startCabinet();
   shell.lock();
@@ -275,8 +268,7 @@ TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
 
 TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
   prefs::domain().set("server", closed_.origin());
-  store::save("token", "t");
-  store::save("pin", kRecord);
+  SignedIn{}.save();
   prefs::domain().set("pinFailures", 3);
   auto& shell = launch();
   shell.startCabinet();
@@ -292,8 +284,7 @@ TEST_F(ShellTest, SignOutOfflineShowsSignInAtOnce) {
 TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
   RecordingService service;
   prefs::domain().set("server", service.url());
-  store::save("token", "tok.ABC-9");
-  store::save("pin", kRecord);
+  SignedIn{.token = "tok.ABC-9"}.save();
   auto& shell = launch();
   shell.startCabinet();
   shell.logout("");
@@ -311,8 +302,7 @@ TEST_F(ShellTest, SignOutSendsTheTokenAsSessionCookie) {
 TEST_F(ShellTest, SignedOutByThePageSendsNoRequest) {
   RecordingService service;
   prefs::domain().set("server", service.url());
-  store::save("token", "t");
-  store::save("pin", kRecord);
+  SignedIn{}.save();
   auto& shell = launch();
   shell.startCabinet();
   shell.cabinetSignedOut(shell::kNoteSessionOver);

@@ -7,30 +7,14 @@
 #include "app/Dialogs.h"
 #include "app/UpdateCheck.h"
 #include "devservice/DevService.h"
-#include "platform/core/UrlLauncher.h"
 #include "service/API.h"
 #include "store/Prefs.h"
+#include "support/AnsweringPresenter.h"
 #include "support/Loopback.h"
 #include "support/Pump.h"
+#include "support/RecordingLauncher.h"
 
 namespace {
-
-// Answers every alert with a chosen button and keeps what it was shown.
-class AnsweringPresenter : public AlertPresenter {
- public:
-  int button = 0;
-  std::vector<Alert> shown;
-  void present(const Alert& alert, std::function<void(int)> answered) override {
-    shown.push_back(alert);
-    answered(button);
-  }
-};
-
-class RecordingLauncher : public UrlLauncher {
- public:
-  std::vector<std::string> opened;
-  void open(const std::string& url) override { opened.push_back(url); }
-};
 
 const Alert kFailure{"Не удалось проверить обновления", "Нет связи с сервером.", {}};
 

@@ -5,7 +5,8 @@
 #include <stdlib.h>
 
 #include "platform/linux/DesktopNotificationPermission.h"
-#include "setup/FakeNotificationServer.h"
+#include "support/FakeNotificationServer.h"
+#include "support/PrivateBus.h"
 #include "support/Pump.h"
 #include "support/TempHome.h"
 

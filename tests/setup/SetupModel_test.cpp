@@ -1,9 +1,10 @@
 // The setup's steps, its poll on the manual clock and its buttons, against fake platform parts.
 #include <gtest/gtest.h>
 
-#include "setup/SetupFakes.h"
 #include "setup/SetupModel.h"
 #include "store/Prefs.h"
+#include "support/FakeAutostart.h"
+#include "support/FakeNotifications.h"
 #include "support/ManualLoop.h"
 
 namespace {

@@ -5,41 +5,20 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/FakeBiometrics.h"
 #include "support/ManualLoop.h"
+#include "support/SignedIn.h"
 
 namespace {
 
 using Mode = PinModel::Mode;
 
-class FakeBiometrics : public Biometrics {
- public:
-  explicit FakeBiometrics(bool available) : available_(available) {}
-  bool available() override { return available_; }
-  void evaluate(const std::string& reason, const std::string& fallback, std::function<void(bool)> reply) override {
-    reasons.push_back(reason + "|" + fallback);
-    pending.push_back(std::move(reply));
-  }
-  // The reply arrives later, on the main loop.
-  void answer(bool matched) {
-    auto reply = pending.front();
-    pending.erase(pending.begin());
-    MainLoop::current().post([reply, matched] { reply(matched); });
-  }
-  std::vector<std::string> reasons;
-  std::vector<std::function<void(bool)>> pending;
-
- private:
-  bool available_;
-};
-
 class PinModelTest : public testing::Test {
  protected:
   void SetUp() override {
     loop_ = ManualLoop::install();
-    store::remove("pin");
+    SignedIn::forget();
     store::save("token", "t");
-    prefs::domain().remove("pinFailures");
-    prefs::domain().remove("touchID");
   }
   std::shared_ptr<PinModel> make(bool unlock, bool biometrics = true) {
     fake_ = std::make_shared<FakeBiometrics>(biometrics);

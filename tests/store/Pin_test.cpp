@@ -6,6 +6,7 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Process.h"
+#include "support/SignedIn.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ std::string hex(std::string_view bytes) {
 class PinStore : public testing::Test {
  protected:
   void SetUp() override {
-    store::remove("pin");
-    store::remove("token");
-    prefs::domain().remove("pinFailures");
-    prefs::domain().remove("touchID");
+    SignedIn::forget();
   }
 };
 

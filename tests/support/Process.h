@@ -8,6 +8,11 @@ struct ProcessResult {
   std::string out;
 };
 
-// Runs a program (no shell) with extra environment variables and captures its stdout.
+// Where the program's stderr goes: the test's own, into `out` with stdout, or nowhere.
+enum class ProcessErrors { inherited, captured, discarded };
+
+// Runs a program (no shell; argv[0] is a path) with extra environment variables and captures
+// its stdout.
 ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env = {});
+                         const std::map<std::string, std::string>& env = {},
+                         ProcessErrors errors = ProcessErrors::inherited);

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for the desktop in setup tests: a notification permission and a launch-at-login
-// service whose answers the test sets, recording what was asked of them.
+// Stands in for the desktop's notification permission: the test sets its answers; it counts
+// what was asked of it and answers on the main loop.
+#include <functional>
 #include <optional>
 
-#include "platform/core/Autostart.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
 
@@ -23,26 +23,6 @@ class FakeNotifications : public NotificationPermission {
     bool granted = prompt.value_or(allowed(current));
     if (prompt) current = *prompt ? NotificationStatus::authorized : NotificationStatus::denied;
     MainLoop::current().post([done = std::move(done), granted] { done(granted); });
-  }
-  void openSettings() override { ++settingsOpened; }
-};
-
-class FakeAutostart : public Autostart {
- public:
-  bool on = false;
-  bool fails = false;
-  int settingsOpened = 0;
-
-  bool enabled() override { return on; }
-  bool enable() override {
-    if (fails) return false;
-    on = true;
-    return true;
-  }
-  bool disable() override {
-    if (fails) return false;
-    on = false;
-    return true;
   }
   void openSettings() override { ++settingsOpened; }
 };
