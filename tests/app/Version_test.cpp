@@ -2,97 +2,112 @@
 #include <gtest/gtest.h>
 
 #include "app/rules/Version.h"
+#include "support/CaseName.h"
 
 namespace {
 
 using shell::isNewer;
 using Show = shell::UpdateDecision::Show;
 
-TEST(Version, IsNewerTable) {
-  struct Case {
-    const char* a;
-    const char* b;
-    bool newer;
-  };
-  const Case cases[] = {
-      // position by position, numerically
-      {"1.10", "1.9", true},
-      {"1.9", "1.10", false},
-      {"2", "10", false},
-      {"10", "2", true},
-      {"1.2.1", "1.2", true},
-      {"1.2", "1.2.1", false},
-      // missing pieces count as 0
-      {"1.2", "1.2.0", false},
-      {"1.2.0", "1.2", false},
-      {"1.2.0.0.1", "1.2", true},
-      {"1.4.2", "1.4.2", false},
-      // a piece that is not a number counts as 0
-      {"1.3b", "1.3", false},
-      {"1.3", "1.3b", true},
-      {"1.b", "1.0", false},
-      {" 1", "0", false},
-      {"1 ", "0", false},
-      {"0x1", "0", false},
-      {"1e3", "1", false},
-      {"\xd9\xa1", "0", false},  // an Arabic-Indic one
-      // empty pieces are dropped
-      {"1..3", "1.2", true},
-      {".1", "0.9", true},
-      {"1.", "1.0", false},
-      {"...", "0", false},
-      // the running version "0" of a build without one
-      {"0.0.1", "0", true},
-      {"1", "0", true},
-      {"0", "0", false},
-      // signs
-      {"+2", "1", true},
-      {"+2", "2", false},
-      {"-1", "0", false},
-      {"0", "-1", true},
-      {"1.-1", "1", false},
-      {"1", "1.-1", true},
-      {"-0", "0", false},
-      {"+", "-1", true},   // a bare sign is 0
-      {"-", "-1", true},
-      {"+", "0", false},
-      {"1.-", "1", false},
-      {"0", "+", false},
-      {"+-1", "-1", true},  // two signs: not a number, 0
-      {"-+1", "0", false},
-      {"1.+0", "1", false},
-      // 64-bit limits; what does not fit counts as 0
-      {"9223372036854775807", "9223372036854775806", true},
-      {"9223372036854775808", "1", false},
-      {"1", "9223372036854775808", true},
-      {"99999999999999999999", "0", false},
-      {"-9223372036854775808", "-9223372036854775807", false},
-      {"-9223372036854775807", "-9223372036854775808", true},
-      {"-9223372036854775809", "-1", true},
-      {"+9223372036854775807", "9223372036854775807", false},
-      // empty texts give no pieces
-      {"", "", false},
-      {"", "0", false},
-      {"0", "", false},
-      {"1", "", true},
-      {"", "1", false},
-      {"", "-1", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isNewer(c.a, c.b), c.newer) << '"' << c.a << "\" than \"" << c.b << '"';
+struct NewerCase {
+  const char* a;
+  const char* b;
+  bool newer;
+};
+const NewerCase kNewerCases[] = {
+    // position by position, numerically
+    {"1.10", "1.9", true},
+    {"1.9", "1.10", false},
+    {"2", "10", false},
+    {"10", "2", true},
+    {"1.2.1", "1.2", true},
+    {"1.2", "1.2.1", false},
+    // missing pieces count as 0
+    {"1.2", "1.2.0", false},
+    {"1.2.0", "1.2", false},
+    {"1.2.0.0.1", "1.2", true},
+    {"1.4.2", "1.4.2", false},
+    // a piece that is not a number counts as 0
+    {"1.3b", "1.3", false},
+    {"1.3", "1.3b", true},
+    {"1.b", "1.0", false},
+    {" 1", "0", false},
+    {"1 ", "0", false},
+    {"0x1", "0", false},
+    {"1e3", "1", false},
+    {"\xd9\xa1", "0", false},  // an Arabic-Indic one
+    // empty pieces are dropped
+    {"1..3", "1.2", true},
+    {".1", "0.9", true},
+    {"1.", "1.0", false},
+    {"...", "0", false},
+    // the running version "0" of a build without one
+    {"0.0.1", "0", true},
+    {"1", "0", true},
+    {"0", "0", false},
+    // signs
+    {"+2", "1", true},
+    {"+2", "2", false},
+    {"-1", "0", false},
+    {"0", "-1", true},
+    {"1.-1", "1", false},
+    {"1", "1.-1", true},
+    {"-0", "0", false},
+    {"+", "-1", true},   // a bare sign is 0
+    {"-", "-1", true},
+    {"+", "0", false},
+    {"1.-", "1", false},
+    {"0", "+", false},
+    {"+-1", "-1", true},  // two signs: not a number, 0
+    {"-+1", "0", false},
+    {"1.+0", "1", false},
+    // 64-bit limits; what does not fit counts as 0
+    {"9223372036854775807", "9223372036854775806", true},
+    {"9223372036854775808", "1", false},
+    {"1", "9223372036854775808", true},
+    {"99999999999999999999", "0", false},
+    {"-9223372036854775808", "-9223372036854775807", false},
+    {"-9223372036854775807", "-9223372036854775808", true},
+    {"-9223372036854775809", "-1", true},
+    {"+9223372036854775807", "9223372036854775807", false},
+    // empty texts give no pieces
+    {"", "", false},
+    {"", "0", false},
+    {"0", "", false},
+    {"1", "", true},
+    {"", "1", false},
+    {"", "-1", true},
+};
+
+class VersionIsNewer : public testing::TestWithParam<NewerCase> {};
+
+TEST_P(VersionIsNewer, Table) {
+  const NewerCase& c = GetParam();
+  EXPECT_EQ(isNewer(c.a, c.b), c.newer) << '"' << c.a << "\" than \"" << c.b << '"';
 }
 
-TEST(Version, NumbersOfAText) {
-  struct Case {
-    const char* text;
-    std::vector<std::int64_t> numbers;
-  };
-  const Case cases[] = {
-      {"1.4.2", {1, 4, 2}},     {"1..2", {1, 2}}, {"", {}},          {"..", {}},
-      {"1.x.3", {1, 0, 3}},     {"-5.+6", {-5, 6}}, {"007", {7}},    {"1.2.", {1, 2}},
-      {"18446744073709551616", {0}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shell::versionNumbers(c.text), c.numbers) << '"' << c.text << '"';
+INSTANTIATE_TEST_SUITE_P(Version, VersionIsNewer, testing::ValuesIn(kNewerCases),
+                         caseNames<NewerCase>([](const NewerCase& c) { return std::string(c.a) + " vs " + c.b; }));
+
+struct NumbersCase {
+  const char* text;
+  std::vector<std::int64_t> numbers;
+};
+const NumbersCase kNumbersCases[] = {
+    {"1.4.2", {1, 4, 2}},     {"1..2", {1, 2}}, {"", {}},          {"..", {}},
+    {"1.x.3", {1, 0, 3}},     {"-5.+6", {-5, 6}}, {"007", {7}},    {"1.2.", {1, 2}},
+    {"18446744073709551616", {0}},
+};
+
+class VersionNumbers : public testing::TestWithParam<NumbersCase> {};
+
+TEST_P(VersionNumbers, OfAText) {
+  const NumbersCase& c = GetParam();
+  EXPECT_EQ(shell::versionNumbers(c.text), c.numbers) << '"' << c.text << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(Version, VersionNumbers, testing::ValuesIn(kNumbersCases),
+                         caseNames<NumbersCase>([](const NumbersCase& c) { return c.text; }));
 
 nlohmann::json reply(nlohmann::json mac, nlohmann::json url) {
   nlohmann::json out = nlohmann::json::object();
