@@ -1,5 +1,6 @@
 // The page's messages read into typed fields, including what a hostile or broken page posts.
 #include "cabinet/rules/BridgeMessage.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -29,31 +30,40 @@ TEST(BridgeMessageTest, IgnoresWhatIsNotAMessage) {
     EXPECT_FALSE(parseBridgeMessage(json).has_value()) << json;
 }
 
-TEST(BridgeMessageTest, BadgeCountsUnreadElseInbox) {
-  struct Case {
-    const char* json;
-    long long count;
-  };
-  for (const Case& c : std::vector<Case>{
-           {R"({"type":"badge","unread":0,"inbox":5})", 5},
-           {R"({"type":"badge","unread":3,"inbox":10})", 3},
-           {R"({"type":"badge","unread":150})", 150},
-           {R"({"type":"badge","unread":-2,"inbox":4})", 4},
-           {R"({"type":"badge"})", 0},
-           {R"({"type":"badge","unread":"3","inbox":2})", 2},
-           {R"({"type":"badge","unread":true,"inbox":false})", 0},
-           {R"({"type":"badge","unread":2.5,"inbox":1})", 1},
-           {R"({"type":"badge","unread":1e300})", 0},
-           {R"({"type":"badge","unread":9223372036854775807})", 9223372036854775807LL},
-           {R"({"type":"badge","unread":9223372036854775808})", 0},
-           {R"({"type":"badge","unread":-9223372036854775808,"inbox":1})", 1},
-           {R"({"type":"badge","unread":123456789012345678901234567890})", 0},
-           {R"({"type":"badge","unread":null,"inbox":[1]})", 0},
-           {R"({"type":"badge","unread":{"n":4},"inbox":7})", 7},
-           {R"({"type":"badge","unread":1,"unread":0,"inbox":9})", 9},  // the last of a repeated key
-       })
-    EXPECT_EQ(as<BadgeMessage>(c.json).count, c.count) << c.json;
+struct BridgeBadgeCase {
+  const char* json;
+  long long count;
+};
+const BridgeBadgeCase kBridgeBadgeCases[] = {
+    {R"({"type":"badge","unread":0,"inbox":5})", 5},
+    {R"({"type":"badge","unread":3,"inbox":10})", 3},
+    {R"({"type":"badge","unread":150})", 150},
+    {R"({"type":"badge","unread":-2,"inbox":4})", 4},
+    {R"({"type":"badge"})", 0},
+    {R"({"type":"badge","unread":"3","inbox":2})", 2},
+    {R"({"type":"badge","unread":true,"inbox":false})", 0},
+    {R"({"type":"badge","unread":2.5,"inbox":1})", 1},
+    {R"({"type":"badge","unread":1e300})", 0},
+    {R"({"type":"badge","unread":9223372036854775807})", 9223372036854775807LL},
+    {R"({"type":"badge","unread":9223372036854775808})", 0},
+    {R"({"type":"badge","unread":-9223372036854775808,"inbox":1})", 1},
+    {R"({"type":"badge","unread":123456789012345678901234567890})", 0},
+    {R"({"type":"badge","unread":null,"inbox":[1]})", 0},
+    {R"({"type":"badge","unread":{"n":4},"inbox":7})", 7},
+    {R"({"type":"badge","unread":1,"unread":0,"inbox":9})", 9},  // the last of a repeated key
+};
+
+class BridgeBadge : public testing::TestWithParam<BridgeBadgeCase> {};
+
+TEST_P(BridgeBadge, BadgeCountsUnreadElseInbox) {
+  const BridgeBadgeCase& c = GetParam();
+  EXPECT_EQ(as<BadgeMessage>(c.json).count, c.count) << c.json;
 }
+
+INSTANTIATE_TEST_SUITE_P(BridgeMessageTest, BridgeBadge, testing::ValuesIn(kBridgeBadgeCases),
+                         caseNames<BridgeBadgeCase>([](const BridgeBadgeCase& c) {
+                           return c.json;
+                         }));
 
 TEST(BridgeMessageTest, NotifyTakesDefaultsAndNeedsIdAndTabForTheMessage) {
   auto full = as<NotifyMessage>(
@@ -105,27 +115,35 @@ TEST(BridgeMessageTest, NotifyTakesDefaultsAndNeedsIdAndTabForTheMessage) {
   EXPECT_EQ(mistyped.message->body, "");
 }
 
-TEST(BridgeMessageTest, ActionResultFieldsHaveTheirTypes) {
-  struct Case {
-    const char* json;
-    std::string req;
-    bool ok;
-    std::optional<std::string> message;
-  };
-  for (const Case& c : std::vector<Case>{
-           {R"({"type":"actionResult","req":"reply","ok":true})", "reply", true, std::nullopt},
-           {R"({"type":"actionResult","req":"reply","ok":false,"message":"Не отправлено"})", "reply", false,
-            "Не отправлено"},
-           {R"({"type":"actionResult"})", "", false, std::nullopt},
-           {R"({"type":"actionResult","req":1,"ok":1,"message":null})", "", false, std::nullopt},
-           {R"({"type":"actionResult","req":"reply","ok":"true","message":""})", "reply", false, ""},
-       }) {
-    auto r = as<ActionResultMessage>(c.json);
-    EXPECT_EQ(r.req, c.req) << c.json;
-    EXPECT_EQ(r.ok, c.ok) << c.json;
-    EXPECT_EQ(r.message, c.message) << c.json;
-  }
+struct BridgeActionResultCase {
+  const char* json;
+  std::string req;
+  bool ok;
+  std::optional<std::string> message;
+};
+const BridgeActionResultCase kBridgeActionResultCases[] = {
+    {R"({"type":"actionResult","req":"reply","ok":true})", "reply", true, std::nullopt},
+    {R"({"type":"actionResult","req":"reply","ok":false,"message":"Не отправлено"})", "reply", false,
+     "Не отправлено"},
+    {R"({"type":"actionResult"})", "", false, std::nullopt},
+    {R"({"type":"actionResult","req":1,"ok":1,"message":null})", "", false, std::nullopt},
+    {R"({"type":"actionResult","req":"reply","ok":"true","message":""})", "reply", false, ""},
+};
+
+class BridgeActionResult : public testing::TestWithParam<BridgeActionResultCase> {};
+
+TEST_P(BridgeActionResult, ActionResultFieldsHaveTheirTypes) {
+  const BridgeActionResultCase& c = GetParam();
+  auto r = as<ActionResultMessage>(c.json);
+  EXPECT_EQ(r.req, c.req) << c.json;
+  EXPECT_EQ(r.ok, c.ok) << c.json;
+  EXPECT_EQ(r.message, c.message) << c.json;
 }
+
+INSTANTIATE_TEST_SUITE_P(BridgeMessageTest, BridgeActionResult, testing::ValuesIn(kBridgeActionResultCases),
+                         caseNames<BridgeActionResultCase>([](const BridgeActionResultCase& c) {
+                           return c.json;
+                         }));
 
 TEST(BridgeMessageTest, RailWidthIsAnIntegerOrZero) {
   struct Case {

@@ -10,67 +10,85 @@
 #include "platform/core/FileAttributes.h"
 #include "platform/core/UserDirs.h"
 #include "support/TempHome.h"
+#include "support/CaseName.h"
 
 namespace {
 
 using cabinet::uniqueDestination;
 namespace fs = std::filesystem;
 
-TEST(DownloadNameTest, OnlyTheLastComponentOfTheSuggestedName) {
-  struct Case {
-    std::string suggested, name;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"report.pdf", "report.pdf"},
-           {"", "quorix"},
-           {".", "quorix"},
-           {"..", "quorix"},
-           {"../../.bashrc", ".bashrc"},
-           {"/etc/passwd", "passwd"},
-           {"a/b/", "quorix"},
-           {"..\\..\\win.ini", "win.ini"},
-           {"dir/..", "quorix"},
-           {std::string("a\0b.txt", 7), "ab.txt"},
-           {"tab\there\n.txt", "tabhere.txt"},
-           {"\x01\x02", "quorix"},
-           {"...", "..."},
-           {"отчёт за май.pdf", "отчёт за май.pdf"},
-       })
-    EXPECT_EQ(cabinet::downloadName(c.suggested), c.name) << c.suggested;
+struct DownloadNameLastCase {
+  std::string suggested, name;
+};
+const DownloadNameLastCase kDownloadNameLastCases[] = {
+    {"report.pdf", "report.pdf"},
+    {"", "quorix"},
+    {".", "quorix"},
+    {"..", "quorix"},
+    {"../../.bashrc", ".bashrc"},
+    {"/etc/passwd", "passwd"},
+    {"a/b/", "quorix"},
+    {"..\\..\\win.ini", "win.ini"},
+    {"dir/..", "quorix"},
+    {std::string("a\0b.txt", 7), "ab.txt"},
+    {"tab\there\n.txt", "tabhere.txt"},
+    {"\x01\x02", "quorix"},
+    {"...", "..."},
+    {"отчёт за май.pdf", "отчёт за май.pdf"},
+};
+
+class DownloadNameLast : public testing::TestWithParam<DownloadNameLastCase> {};
+
+TEST_P(DownloadNameLast, OnlyTheLastComponentOfTheSuggestedName) {
+  const DownloadNameLastCase& c = GetParam();
+  EXPECT_EQ(cabinet::downloadName(c.suggested), c.name) << c.suggested;
 }
 
-TEST(DownloadNameTest, FirstFreeCandidate) {
+INSTANTIATE_TEST_SUITE_P(DownloadNameTest, DownloadNameLast, testing::ValuesIn(kDownloadNameLastCases),
+                         caseNames<DownloadNameLastCase>([](const DownloadNameLastCase& c) {
+                           return c.suggested;
+                         }));
+
+struct DownloadNameFreeCase {
+  std::string suggested;
+  std::set<std::string> existing;
+  std::string chosen;
+};
+const DownloadNameFreeCase kDownloadNameFreeCases[] = {
+    {"report.pdf", {}, "report.pdf"},
+    {"report.pdf", {"report.pdf"}, "report 2.pdf"},
+    {"report.pdf", {"report.pdf", "report 2.pdf"}, "report 3.pdf"},
+    {"report.pdf", {"report 2.pdf"}, "report.pdf"},
+    {"README", {"README"}, "README 2"},
+    {"README", {"README", "README 2"}, "README 3"},
+    {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar 2.gz"},
+    {"", {}, "quorix"},
+    {"", {"quorix"}, "quorix 2"},
+    {"..", {"quorix", "quorix 2"}, "quorix 3"},
+    {".bashrc", {".bashrc"}, ".bashrc 2"},  // a leading dot starts no extension
+    {"a.", {"a."}, "a. 2"},
+    {"../a.txt", {"a.txt"}, "a 2.txt"},
+    {"a.txt", {"a.txt", "a 2.txt", "a 3.txt", "a 4.txt", "a 5.txt", "a 6.txt", "a 7.txt", "a 8.txt",
+                "a 9.txt", "a 10.txt"},
+     "a 11.txt"},
+};
+
+class DownloadNameFree : public testing::TestWithParam<DownloadNameFreeCase> {};
+
+TEST_P(DownloadNameFree, FirstFreeCandidate) {
+  const DownloadNameFreeCase& c = GetParam();
   const fs::path folder = "/downloads";
-  struct Case {
-    std::string suggested;
-    std::set<std::string> existing;
-    std::string chosen;
+  auto taken = [&](const fs::path& p) {
+    EXPECT_EQ(p.parent_path(), folder);
+    return c.existing.count(p.filename().string()) > 0;
   };
-  for (const Case& c : std::vector<Case>{
-           {"report.pdf", {}, "report.pdf"},
-           {"report.pdf", {"report.pdf"}, "report 2.pdf"},
-           {"report.pdf", {"report.pdf", "report 2.pdf"}, "report 3.pdf"},
-           {"report.pdf", {"report 2.pdf"}, "report.pdf"},
-           {"README", {"README"}, "README 2"},
-           {"README", {"README", "README 2"}, "README 3"},
-           {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar 2.gz"},
-           {"", {}, "quorix"},
-           {"", {"quorix"}, "quorix 2"},
-           {"..", {"quorix", "quorix 2"}, "quorix 3"},
-           {".bashrc", {".bashrc"}, ".bashrc 2"},  // a leading dot starts no extension
-           {"a.", {"a."}, "a. 2"},
-           {"../a.txt", {"a.txt"}, "a 2.txt"},
-           {"a.txt", {"a.txt", "a 2.txt", "a 3.txt", "a 4.txt", "a 5.txt", "a 6.txt", "a 7.txt", "a 8.txt",
-                      "a 9.txt", "a 10.txt"},
-            "a 11.txt"},
-       }) {
-    auto taken = [&](const fs::path& p) {
-      EXPECT_EQ(p.parent_path(), folder);
-      return c.existing.count(p.filename().string()) > 0;
-    };
-    EXPECT_EQ(uniqueDestination(folder, c.suggested, taken), folder / c.chosen) << c.suggested;
-  }
+  EXPECT_EQ(uniqueDestination(folder, c.suggested, taken), folder / c.chosen) << c.suggested;
 }
+
+INSTANTIATE_TEST_SUITE_P(DownloadNameTest, DownloadNameFree, testing::ValuesIn(kDownloadNameFreeCases),
+                         caseNames<DownloadNameFreeCase>([](const DownloadNameFreeCase& c) {
+                           return c.chosen;
+                         }));
 
 TEST(DownloadNameTest, QuarantineValue) {
   struct Case {

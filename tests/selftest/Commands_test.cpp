@@ -1,4 +1,5 @@
 #include "selftest/rules/Commands.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -7,41 +8,63 @@ namespace {
 using selftest::Command;
 using Kind = Command::Kind;
 
-TEST(SelfTestCommands, LinesSplitAtSingleLineFeedsOnly) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
-  };
-  for (const Case& c : std::vector<Case>{{"state\nhide\n", {"state", "hide"}},
-                                         {"\n\nstate\n\n\nhide", {"state", "hide"}},
-                                         {"state\r\nhide\r\n", {"state\r\nhide\r\n"}},  // one line
-                                         {"state \n", {"state "}},
-                                         {" \n", {" "}},
-                                         {"", {}}})
-    EXPECT_EQ(selftest::splitLines(c.text), c.lines) << c.text;
+struct SelfTestLinesCase {
+  std::string text;
+  std::vector<std::string> lines;
+};
+const SelfTestLinesCase kSelfTestLinesCases[] = {
+    {"state\nhide\n", {"state", "hide"}},
+    {"\n\nstate\n\n\nhide", {"state", "hide"}},
+    {"state\r\nhide\r\n", {"state\r\nhide\r\n"}},  // one line
+    {"state \n", {"state "}},
+    {" \n", {" "}},
+    {"", {}}
+};
+
+class SelfTestLines : public testing::TestWithParam<SelfTestLinesCase> {};
+
+TEST_P(SelfTestLines, LinesSplitAtSingleLineFeedsOnly) {
+  const SelfTestLinesCase& c = GetParam();
+  EXPECT_EQ(selftest::splitLines(c.text), c.lines) << c.text;
 }
 
-TEST(SelfTestCommands, MatchedInOrder) {
-  struct Case {
-    std::string line;
-    Command command;
-  };
-  for (const Case& c : std::vector<Case>{{"type:abc", {Kind::type, "abc"}},
-                                         {"type:", {Kind::type, ""}},
-                                         {"type:js:1", {Kind::type, "js:1"}},
-                                         {"popup-text:Добрый день ", {Kind::popupText, "Добрый день "}},
-                                         {"key:return", {Kind::keyReturn, ""}},
-                                         {"key:return ", {Kind::action, "key:return "}},
-                                         {"js:1+1", {Kind::js, "1+1"}},
-                                         {"state", {Kind::state, ""}},
-                                         {"state ", {Kind::action, "state "}},
-                                         {"window", {Kind::toggleWindow, ""}},
-                                         {"hide", {Kind::hide, ""}},
-                                         {"responder", {Kind::responder, ""}},
-                                         {"lock", {Kind::action, "lock"}},
-                                         {"state\r\nhide\r\n", {Kind::action, "state\r\nhide\r\n"}}})
-    EXPECT_EQ(selftest::parse(c.line), c.command) << c.line;
+INSTANTIATE_TEST_SUITE_P(SelfTestCommands, SelfTestLines, testing::ValuesIn(kSelfTestLinesCases),
+                         caseNames<SelfTestLinesCase>([](const SelfTestLinesCase& c) {
+                           return c.text;
+                         }));
+
+struct SelfTestMatchedCase {
+  std::string line;
+  Command command;
+};
+const SelfTestMatchedCase kSelfTestMatchedCases[] = {
+    {"type:abc", {Kind::type, "abc"}},
+    {"type:", {Kind::type, ""}},
+    {"type:js:1", {Kind::type, "js:1"}},
+    {"popup-text:Добрый день ", {Kind::popupText, "Добрый день "}},
+    {"key:return", {Kind::keyReturn, ""}},
+    {"key:return ", {Kind::action, "key:return "}},
+    {"js:1+1", {Kind::js, "1+1"}},
+    {"state", {Kind::state, ""}},
+    {"state ", {Kind::action, "state "}},
+    {"window", {Kind::toggleWindow, ""}},
+    {"hide", {Kind::hide, ""}},
+    {"responder", {Kind::responder, ""}},
+    {"lock", {Kind::action, "lock"}},
+    {"state\r\nhide\r\n", {Kind::action, "state\r\nhide\r\n"}}
+};
+
+class SelfTestMatched : public testing::TestWithParam<SelfTestMatchedCase> {};
+
+TEST_P(SelfTestMatched, MatchedInOrder) {
+  const SelfTestMatchedCase& c = GetParam();
+  EXPECT_EQ(selftest::parse(c.line), c.command) << c.line;
 }
+
+INSTANTIATE_TEST_SUITE_P(SelfTestCommands, SelfTestMatched, testing::ValuesIn(kSelfTestMatchedCases),
+                         caseNames<SelfTestMatchedCase>([](const SelfTestMatchedCase& c) {
+                           return c.line;
+                         }));
 
 TEST(SelfTestCommands, ScriptResults) {
   using R = selftest::ScriptResult;
