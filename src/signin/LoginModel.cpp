@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "service/API.h"
 #include "signin/rules/EmailText.h"
@@ -126,13 +127,11 @@ void LoginModel::otherEmail() {
 void LoginModel::startCountdown(long long seconds) {
   assign(resendLeft_, seconds);
   stopCountdown();
-  std::weak_ptr<LoginModel> weak = weak_from_this();
-  timer_ = MainLoop::current().every(1.0, [weak] {
-    auto self = weak.lock();
-    if (!self) return;  // the model is gone; its destructor has stopped the timer
-    self->assign(self->resendLeft_, self->resendLeft_ - 1);
-    if (self->resendLeft_ < 1) self->stopCountdown();
-  });
+  // Once the model is gone its destructor has stopped the timer.
+  timer_ = MainLoop::current().every(1.0, guarded(weak_from_this(), [](LoginModel& self) {
+    self.assign(self.resendLeft_, self.resendLeft_ - 1);
+    if (self.resendLeft_ < 1) self.stopCountdown();
+  }));
 }
 
 void LoginModel::stopCountdown() {
