@@ -1,12 +1,8 @@
 #include "platform/core/DesktopSettings.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-
-#include "platform/core/GObjectPtr.h"
 
 namespace desktopsettings {
 
@@ -39,31 +35,6 @@ std::vector<Program> kdeModule(const std::string& module) {
   return {{module + ".desktop", {"systemsettings", module}},
           {"", {"kcmshell6", module}},
           {"", {"kcmshell5", module}}};
-}
-
-GAppInfo* installedApp(const std::string& desktopId) {
-  GAppInfo* found = nullptr;
-  GList* apps = g_app_info_get_all();
-  for (GList* l = apps; l; l = l->next) {
-    const char* id = g_app_info_get_id(G_APP_INFO(l->data));
-    if (!found && id && desktopId == id) found = G_APP_INFO(g_object_ref(l->data));
-  }
-  g_list_free_full(apps, g_object_unref);
-  return found;
-}
-
-GAppInfo* commandApp(const std::vector<std::string>& command) {
-  if (command.empty()) return nullptr;
-  GCharPtr path(g_find_program_in_path(command[0].c_str()));
-  if (!path) return nullptr;
-  // GIO splits this line into arguments itself; no shell ever sees it.
-  std::string line;
-  for (size_t i = 0; i < command.size(); ++i) {
-    GCharPtr quoted(g_shell_quote(i == 0 ? path.get() : command[i].c_str()));
-    if (i) line += ' ';
-    line += quoted.get();
-  }
-  return g_app_info_create_from_commandline(line.c_str(), nullptr, G_APP_INFO_CREATE_NONE, nullptr);
 }
 
 }  // namespace
@@ -107,19 +78,6 @@ std::vector<Program> autostartSettings(const std::string& currentDesktop) {
     out.insert(out.end(), some.begin(), some.end());
   }
   return out;
-}
-
-bool launchFirst(const std::vector<Program>& programs) {
-  for (const Program& program : programs) {
-    auto app = adoptGObject(program.desktopId.empty() ? nullptr : installedApp(program.desktopId));
-    if (!app) app = adoptGObject(commandApp(program.command));
-    if (!app) continue;
-    GError* error = nullptr;
-    bool started = g_app_info_launch(app.get(), nullptr, nullptr, &error);
-    g_clear_error(&error);
-    if (started) return true;
-  }
-  return false;
 }
 
 std::string currentDesktop() {
