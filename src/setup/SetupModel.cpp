@@ -37,13 +37,6 @@ void SetupModel::start() {
   timer_ = MainLoop::current().every(kPollSeconds, poll);
 }
 
-template <class T>
-void SetupModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
-
 void SetupModel::refresh() {
   if (step_ != Step::notifications) return;
   platform_.notifications->status(guarded(weak_from_this(), [](SetupModel& self, NotificationStatus status) {

@@ -26,13 +26,6 @@ LoginModel::LoginModel(std::string note, OnLogin onLogin)
 
 LoginModel::~LoginModel() { stopCountdown(); }
 
-template <class T>
-void LoginModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
-
 void LoginModel::emailEdited(const std::string& value) {
   std::string cleaned = signin::cleanEmail(value);
   assign(email_, cleaned);
