@@ -37,47 +37,29 @@ std::vector<Program> kdeModule(const std::string& module) {
           {"", {"kcmshell5", module}}};
 }
 
-}  // namespace
-
-std::vector<Program> notificationSettings(const std::string& currentDesktop) {
+// Each desktop's programs, the running desktop's first.
+std::vector<Program> inOrder(const std::string& currentDesktop, const std::vector<Program>& gnome,
+                             const std::vector<Program>& kde, const std::vector<Program>& xfce) {
   std::vector<Program> out;
   for (Desktop d : order(currentDesktop)) {
-    std::vector<Program> some;
-    switch (d) {
-      case Desktop::gnome:
-        some = {{"gnome-notifications-panel.desktop", {"gnome-control-center", "notifications"}}};
-        break;
-      case Desktop::kde:
-        some = kdeModule("kcm_notifications");
-        break;
-      case Desktop::xfce:
-        some = {{"xfce4-notifyd-config.desktop", {"xfce4-notifyd-config"}}};
-        break;
-    }
+    const auto& some = d == Desktop::gnome ? gnome : d == Desktop::kde ? kde : xfce;
     out.insert(out.end(), some.begin(), some.end());
   }
   return out;
 }
 
+}  // namespace
+
+std::vector<Program> notificationSettings(const std::string& currentDesktop) {
+  return inOrder(currentDesktop, {{"gnome-notifications-panel.desktop", {"gnome-control-center", "notifications"}}},
+                 kdeModule("kcm_notifications"), {{"xfce4-notifyd-config.desktop", {"xfce4-notifyd-config"}}});
+}
+
 std::vector<Program> autostartSettings(const std::string& currentDesktop) {
-  std::vector<Program> out;
-  for (Desktop d : order(currentDesktop)) {
-    std::vector<Program> some;
-    switch (d) {
-      case Desktop::gnome:
-        some = {{"gnome-session-properties.desktop", {"gnome-session-properties"}},
-                {"org.gnome.tweaks.desktop", {"gnome-tweaks"}}};
-        break;
-      case Desktop::kde:
-        some = kdeModule("kcm_autostart");
-        break;
-      case Desktop::xfce:
-        some = {{"xfce-session-settings.desktop", {"xfce4-session-settings"}}};
-        break;
-    }
-    out.insert(out.end(), some.begin(), some.end());
-  }
-  return out;
+  return inOrder(currentDesktop,
+                 {{"gnome-session-properties.desktop", {"gnome-session-properties"}},
+                  {"org.gnome.tweaks.desktop", {"gnome-tweaks"}}},
+                 kdeModule("kcm_autostart"), {{"xfce-session-settings.desktop", {"xfce4-session-settings"}}});
 }
 
 std::string currentDesktop() {
