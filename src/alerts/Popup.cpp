@@ -4,6 +4,7 @@
 #include <gtkmm/gesturedrag.h>
 
 #include "alerts/PopupView.h"
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/X11Window.h"
 
@@ -20,10 +21,7 @@ void Popup::make() {
   panel_->set_resizable(false);
   panel_->add_css_class("quorix-popup-panel");
   panel_->set_default_size(kWidth, kHeight);
-  std::weak_ptr<Popup> weak = weak_from_this();
-  auto view = Gtk::make_managed<PopupView>(model_, [weak] {
-    if (auto self = weak.lock()) self->openQuick();
-  });
+  auto view = Gtk::make_managed<PopupView>(model_, guarded(weak_from_this(), &Popup::openQuick));
   view_ = view;
   panel_->set_child(*view);
 
@@ -79,8 +77,7 @@ void Popup::openQuick() {
   model_.setQuick(true);
   focus();
   if (typingTimer_) typingTimer_->cancel();
-  std::weak_ptr<Popup> weak = weak_from_this();
-  typingTimer_ = MainLoop::current().after(0.1, [weak] {
-    if (auto self = weak.lock(); self && self->view_) self->view_->setTyping(true);
-  });
+  typingTimer_ = MainLoop::current().after(0.1, guarded(weak_from_this(), [](Popup& self) {
+    if (self.view_) self.view_->setTyping(true);
+  }));
 }

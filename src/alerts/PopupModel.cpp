@@ -2,13 +2,6 @@
 
 #include "alerts/rules/AlertRules.h"
 
-template <class T>
-void PopupModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
-
 void PopupModel::show(const IncomingMessage& message) {
   message_ = message;  // always a redraw: the same content again still resets the popup
   quick_ = false;

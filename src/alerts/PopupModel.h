@@ -1,17 +1,14 @@
 #pragma once
-#include <sigc++/signal.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "chat/IncomingMessage.h"
+#include "ui/rules/Observable.h"
 
 // What the incoming-message popup shows and does; the panel and its view only draw it.
-class PopupModel {
+class PopupModel : public Observable {
  public:
-  sigc::signal<void()> changed;
-
   const std::optional<IncomingMessage>& message() const { return message_; }
   bool quick() const { return quick_; }
   const std::string& text() const { return text_; }
@@ -35,9 +32,6 @@ class PopupModel {
   bool replied(bool ok, const std::optional<std::string>& message);
 
  private:
-  template <class T>
-  void assign(T& field, T value);
-
   std::optional<IncomingMessage> message_;
   bool quick_ = false;
   std::string text_;

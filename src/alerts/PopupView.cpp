@@ -91,7 +91,7 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   later_.signal_clicked().connect([this] { model_.onClose(); });
   add_overlay(bar_);
 
-  model_.changed.connect(sigc::mem_fun(*this, &PopupView::update));
+  connections_ += model_.changed.connect(sigc::mem_fun(*this, &PopupView::update));
   update();
 }
 

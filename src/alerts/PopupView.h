@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "alerts/PopupModel.h"
+#include "platform/core/Connections.h"
 
 // The incoming-message card: header, visitor, the message or the quick reply row, and the bar
 // of three buttons. Drawn from the model on every change.
@@ -44,4 +45,5 @@ class PopupView : public Gtk::Overlay {
   Gtk::Entry reply_;
   Gtk::Button close_, send_, answer_, quick_, later_;
   bool updating_ = false;
+  Connections connections_;
 };

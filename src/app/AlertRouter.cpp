@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
+#include "platform/core/Guard.h"
 #include "platform/core/Notifier.h"
 
 std::shared_ptr<AlertRouter> AlertRouter::create(Glib::RefPtr<Gtk::Application> app, MainWindow& window, Links links) {
@@ -24,34 +25,25 @@ void AlertRouter::connectPopup() {
   popup_->anchor = &window_.window();
   std::weak_ptr<AlertRouter> weak = weak_from_this();
   auto& model = popup_->model();
-  model.onClose = [weak] {
-    if (auto self = weak.lock()) self->hidePopup();
-  };
-  model.onAnswer = [weak](const IncomingMessage& m) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->hidePopup();
-    self->window_.present();
-    if (auto* cabinet = self->cabinet()) cabinet->run("answer", {m.id, m.tab, "answer"});
-  };
-  model.onReply = [weak](const IncomingMessage& m, const std::string& text) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (auto* cabinet = self->cabinet()) cabinet->run("reply", {m.id, m.tab, text, "reply"});
-  };
+  model.onClose = guarded(weak, &AlertRouter::hidePopup);
+  model.onAnswer = guarded(weak, [](AlertRouter& self, const IncomingMessage& m) {
+    self.hidePopup();
+    self.window_.present();
+    if (auto* cabinet = self.cabinet()) cabinet->run("answer", {m.id, m.tab, "answer"});
+  });
+  model.onReply = guarded(weak, [](AlertRouter& self, const IncomingMessage& m, const std::string& text) {
+    if (auto* cabinet = self.cabinet()) cabinet->run("reply", {m.id, m.tab, text, "reply"});
+  });
 }
 
 void AlertRouter::addOpenRoute(const Glib::RefPtr<Gtk::Application>& app) {
-  std::weak_ptr<AlertRouter> weak = weak_from_this();
   auto openRoute = Gio::SimpleAction::create("open-route", Glib::VARIANT_TYPE_STRING);
-  openRoute->signal_activate().connect([weak](const Glib::VariantBase& target) {
-    auto self = weak.lock();
-    if (!self) return;
+  openRoute->signal_activate().connect(guarded(weak_from_this(), [](AlertRouter& self, const Glib::VariantBase& target) {
     std::optional<std::string> route;
     if (target.gobj() && g_variant_is_of_type(const_cast<GVariant*>(target.gobj()), G_VARIANT_TYPE_STRING))
       route = g_variant_get_string(const_cast<GVariant*>(target.gobj()), nullptr);
-    self->open(route);
-  });
+    self.open(route);
+  }));
   app->add_action(openRoute);
 }
 

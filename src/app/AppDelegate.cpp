@@ -14,6 +14,7 @@
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
 #include "platform/core/Autostart.h"
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
 #include "platform/core/UrlLauncher.h"
@@ -56,26 +57,15 @@ void AppDelegate::launch() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   mainWindow_->activated.connect([weak] {
     // Coming to the front is when a setup step may have become needed.
-    MainLoop::current().post([weak] {
-      if (auto self = weak.lock()) self->showSetupIfNeeded();
-    });
+    MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.showSetupIfNeeded(); }));
   });
-  overlays_ = OverlayStack::create(platform(), [weak]() -> Gtk::Overlay* {
-    auto self = weak.lock();
-    return self ? self->overlayArea() : nullptr;
-  });
+  overlays_ = OverlayStack::create(platform(), guarded(weak, &AppDelegate::overlayArea));
   AlertRouter::Links links;
   links.notifier = collaborators_.platform.notifier;
   links.badge = collaborators_.platform.badge;
   links.foreground = collaborators_.foreground;
-  links.cabinet = [weak]() -> CabinetView* {
-    auto self = weak.lock();
-    return self ? self->cabinet_ : nullptr;
-  };
-  links.locked = [weak] {
-    auto self = weak.lock();
-    return self && self->overlays_->pin();
-  };
+  links.cabinet = guarded(weak, [](AppDelegate& self) { return self.cabinet_; });
+  links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
   router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
 
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
@@ -116,32 +106,24 @@ void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
 
 void AppDelegate::showLogin(const std::string& note) {
   stopCabinet();
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto onLogin = [weak](const std::string& token, const std::string& email) {
+  auto showPin = guarded(weak_from_this(), [](AppDelegate& self) { self.showPin(false); });
+  auto onLogin = [showPin](const std::string& token, const std::string& email) {
     // Stored even when the shell is gone.
     store::save("token", token);
     prefs::domain().set(prefs::keys::kEmail, email);
-    if (auto self = weak.lock()) self->showPin(false);
+    showPin();
   };
   setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform().urls));
   screen_ = Screen::login;
 }
 
 void AppDelegate::showPin(bool unlock) {
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto onDone = [weak] {
-    if (auto self = weak.lock()) self->startCabinet();
-  };
+  auto onDone = guarded(weak_from_this(), &AppDelegate::startCabinet);
   setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
 }
 
-std::function<void()> AppDelegate::onForgot() {
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  return [weak] {
-    if (auto self = weak.lock()) self->forgottenPin();
-  };
-}
+std::function<void()> AppDelegate::onForgot() { return guarded(weak_from_this(), &AppDelegate::forgottenPin); }
 
 void AppDelegate::forgottenPin() { logout(shell::kNoteForgotPin); }
 
@@ -160,13 +142,11 @@ void AppDelegate::startCabinet() {
   cabinet_ = raw;
   screen_ = Screen::cabinet;
   ++cabinetRun_;
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  MainLoop::current().post([weak] {
-    if (auto self = weak.lock())
-      self->showSetupIfNeeded([weak] {
-        if (auto shell = weak.lock()) update::checkUpdate(true, shell->dialogs_, shell->platform().urls);
-      });
-  });
+  MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) {
+    self.showSetupIfNeeded(guarded(self.weak_from_this(), [](AppDelegate& shell) {
+      update::checkUpdate(true, shell.dialogs_, shell.platform().urls);
+    }));
+  }));
 }
 
 void AppDelegate::stopCabinet() {
@@ -197,45 +177,33 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
   };
   if (!cabinet_ || !overlays_ || overlays_->setup()) return finish();
   const unsigned asked = cabinetRun_;
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  SetupModel::needed(platform(), [weak, asked, finish](std::optional<SetupModel::Step> step) {
-    auto self = weak.lock();
-    if (!self) return;
+  SetupModel::needed(platform(), guarded(weak_from_this(), [asked, finish](AppDelegate& self,
+                                                                         std::optional<SetupModel::Step> step) {
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
-    if (step && self->cabinetRun_ == asked && !self->overlays_->setup() && self->overlayArea()) {
-      auto model = SetupModel::create(
-          *step,
-          [weak] {
-            auto shell = weak.lock();
-            if (!shell) return;
-            shell->overlays_->removeSetup();
-            shell->menubar_.setLoginItemChecked(shell->platform().autostart && shell->platform().autostart->enabled());
-          },
-          self->platform());
-      self->overlays_->showSetup(std::move(model));
+    if (step && self.cabinetRun_ == asked && !self.overlays_->setup() && self.overlayArea()) {
+      auto model = SetupModel::create(*step, guarded(self.weak_from_this(), [](AppDelegate& shell) {
+        shell.overlays_->removeSetup();
+        shell.menubar_.setLoginItemChecked(shell.platform().autostart && shell.platform().autostart->enabled());
+      }), self.platform());
+      self.overlays_->showSetup(std::move(model));
     }
     finish();
-  });
+  }));
 }
 
 MenuCommands AppDelegate::menuCommands() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto with = [weak](std::function<void(AppDelegate&)> command) {
-    return [weak, command] {
-      if (auto self = weak.lock()) command(*self);
-    };
-  };
+  auto with = [weak](auto command) { return guarded(weak, std::move(command)); };
   MenuCommands c;
   c.about = with([](AppDelegate& s) { showAbout(&s.window()); });
   c.checkUpdate = with([](AppDelegate& s) { update::checkUpdate(false, s.dialogs_, s.platform().urls); });
   c.toggleLoginItem = with([](AppDelegate& s) {
     if (s.platform().autostart) toggleLoginItem(*s.platform().autostart, *s.dialogs_, s.menubar_);
   });
-  c.logout = with([weak](AppDelegate& s) {
-    s.dialogs_->present(logoutAlert(), [weak](int button) {
-      if (button != 0) return;
-      if (auto self = weak.lock()) self->logout("");
-    });
+  c.logout = with([](AppDelegate& s) {
+    s.dialogs_->present(logoutAlert(), guarded(s.weak_from_this(), [](AppDelegate& self, int button) {
+      if (button == 0) self.logout("");
+    }));
   });
   c.showDialogs = with([](AppDelegate& s) {
     s.mainWindow_->present();
@@ -249,10 +217,7 @@ MenuCommands AppDelegate::menuCommands() {
     s.saveWindowState();
     if (s.app_) s.app_->quit();
   });
-  c.hasCabinet = [weak] {
-    auto self = weak.lock();
-    return self && self->cabinet_;
-  };
+  c.hasCabinet = with([](AppDelegate& s) { return s.cabinet_ != nullptr; });
   c.lock = with([](AppDelegate& s) { s.lock(); });
   c.changePin = with([](AppDelegate& s) { s.changePin(); });
   c.reload = with([](AppDelegate& s) { s.cabinet_->load(); });
@@ -294,31 +259,14 @@ void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std
 void AppDelegate::startSelfTest() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   SelfTestBindings b;
-  b.webView = [weak]() -> WebKitWebView* {
-    auto self = weak.lock();
-    return self && self->cabinet_ && !self->overlays_->pin() ? self->cabinet_->web() : nullptr;
-  };
-  b.lock = [weak] {
-    if (auto self = weak.lock()) self->lock();
-  };
-  b.logout = [weak] {
-    if (auto self = weak.lock()) self->logout("");
-  };
-  b.popup = [weak]() -> Popup* {
-    auto self = weak.lock();
-    return self ? &self->router_->popup() : nullptr;
-  };
-  b.badge = [weak] {
-    auto self = weak.lock();
-    return self ? self->router_->badgeLabel() : std::nullopt;
-  };
-  b.notified = [weak] {
-    auto self = weak.lock();
-    return self ? self->router_->notified() : std::vector<std::string>{};
-  };
-  b.windowHidden = [weak] {
-    auto self = weak.lock();
-    return self && !self->window().get_visible();
-  };
+  b.webView = guarded(weak, [](AppDelegate& self) -> WebKitWebView* {
+    return self.cabinet_ && !self.overlays_->pin() ? self.cabinet_->web() : nullptr;
+  });
+  b.lock = guarded(weak, &AppDelegate::lock);
+  b.logout = guarded(weak, [](AppDelegate& self) { self.logout(""); });
+  b.popup = guarded(weak, [](AppDelegate& self) { return &self.router_->popup(); });
+  b.badge = guarded(weak, [](AppDelegate& self) { return self.router_->badgeLabel(); });
+  b.notified = guarded(weak, [](AppDelegate& self) { return self.router_->notified(); });
+  b.windowHidden = guarded(weak, [](AppDelegate& self) { return !self.window().get_visible(); });
   selfTest_ = b.start(window());
 }

@@ -1,6 +1,7 @@
 #include "app/OverlayStack.h"
 
 #include "ui/DeleteLater.h"
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
@@ -23,26 +24,19 @@ void OverlayStack::showPin(std::unique_ptr<Gtk::Widget> pin) {
 
 void OverlayStack::lock(std::function<void()> onForgot) {
   if (pin_ || !area_()) return;
-  std::weak_ptr<OverlayStack> weak = weak_from_this();
-  auto onDone = [weak] {
-    if (auto self = weak.lock()) self->removePin();
-  };
+  auto onDone = guarded(weak_from_this(), &OverlayStack::removePin);
   showPin(std::make_unique<PinView>(PinModel::create(true, onDone, std::move(onForgot), platform_)));
 }
 
 void OverlayStack::changePin(std::function<void()> onForgot) {
   if (pin_ || !area_()) return;
-  std::weak_ptr<OverlayStack> weak = weak_from_this();
-  auto onCurrent = [weak] {
-    auto self = weak.lock();
-    if (!self || !self->area_()) return;
-    self->removePin();
-    auto onDone = [weak] {
-      if (auto stack = weak.lock()) stack->removePin();
-    };
+  auto onCurrent = guarded(weak_from_this(), [](OverlayStack& self) {
+    if (!self.area_()) return;
+    self.removePin();
+    auto onDone = guarded(self.weak_from_this(), &OverlayStack::removePin);
     // No way out while choosing the new PIN.
-    self->showPin(std::make_unique<PinView>(PinModel::create(false, onDone, [] {}, self->platform_)));
-  };
+    self.showPin(std::make_unique<PinView>(PinModel::create(false, onDone, [] {}, self.platform_)));
+  });
   showPin(std::make_unique<PinView>(PinModel::create(true, onCurrent, std::move(onForgot), platform_)));
 }
 

@@ -45,32 +45,32 @@ cabinet::OfflineRetry::Failure failureOf(const GError* error) {
 
 CabinetView::CabinetView(std::string token, const Platform& platform)
     : urls_(platform.urls),
-      retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web_); }),
+      retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web()); }),
       downloads_(std::make_unique<DownloadSaver>(platform.files)),
       panels_(std::make_unique<PagePanels>(*this)) {
   add_css_class("quorix-cabinet");
   set_hexpand(true);
   set_vexpand(true);
 
-  session_ = webkit_network_session_new_ephemeral();
+  session_ = adoptGObject(webkit_network_session_new_ephemeral());
   auto settings = adoptGObject(webkit_settings_new());
   configure(settings.get());
   auto content = adoptGObject(webkit_user_content_manager_new());
   WeakHandler::attach(content.get(), "quorix", lifetime_.guard([this](const std::string& json) { receive(json); }));
-  web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings.get(),
-                                      "user-content-manager", content.get(), nullptr));
-  g_object_ref_sink(web_);
+  web_ = adoptGObject(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
+                                                                     session_.get(), "settings", settings.get(),
+                                                                     "user-content-manager", content.get(), nullptr))));
 
-  connectSignal<&CabinetView::loadChanged>(web_, "load-changed", this);
-  connectSignal<&CabinetView::loadFailed>(web_, "load-failed", this);
-  connectSignal<&CabinetView::webProcessTerminated>(web_, "web-process-terminated", this);
-  connectSignal<&CabinetView::decidePolicy>(web_, "decide-policy", this);
-  connectSignal<&CabinetView::createRequested>(web_, "create", this);
-  connectSignal<&CabinetView::scriptDialog>(web_, "script-dialog", this);
-  connectSignal<&CabinetView::runFileChooser>(web_, "run-file-chooser", this);
-  connectSignal<&CabinetView::downloadStarted>(session_, "download-started", this);
+  connectSignal<&CabinetView::loadChanged>(web(), "load-changed", this);
+  connectSignal<&CabinetView::loadFailed>(web(), "load-failed", this);
+  connectSignal<&CabinetView::webProcessTerminated>(web(), "web-process-terminated", this);
+  connectSignal<&CabinetView::decidePolicy>(web(), "decide-policy", this);
+  connectSignal<&CabinetView::createRequested>(web(), "create", this);
+  connectSignal<&CabinetView::scriptDialog>(web(), "script-dialog", this);
+  connectSignal<&CabinetView::runFileChooser>(web(), "run-file-chooser", this);
+  connectSignal<&CabinetView::downloadStarted>(session_.get(), "download-started", this);
 
-  GtkWidget* page = GTK_WIDGET(web_);
+  GtkWidget* page = GTK_WIDGET(web());
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
@@ -83,10 +83,9 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   offline_.set_valign(Gtk::Align::CENTER);
   offline_.add_css_class("dim-label");
   offline_.add_css_class("quorix-offline");
-  PangoAttrList* attrs = pango_attr_list_new();
-  pango_attr_list_insert(attrs, pango_attr_size_new_absolute(14 * PANGO_SCALE));
-  gtk_label_set_attributes(offline_.gobj(), attrs);
-  pango_attr_list_unref(attrs);
+  GOwned<PangoAttrList, pango_attr_list_unref> attrs(pango_attr_list_new());
+  pango_attr_list_insert(attrs.get(), pango_attr_size_new_absolute(14 * PANGO_SCALE));
+  gtk_label_set_attributes(offline_.gobj(), attrs.get());
   offline_.set_visible(false);
   add_overlay(offline_);
 
@@ -95,14 +94,12 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
 
 CabinetView::~CabinetView() {
   lifetime_.end();
-  g_signal_handlers_disconnect_by_data(web_, this);
-  g_signal_handlers_disconnect_by_data(session_, this);
+  g_signal_handlers_disconnect_by_data(web(), this);
+  g_signal_handlers_disconnect_by_data(session_.get(), this);
   panels_.reset();
   downloads_.reset();
   remove_overlay(offline_);
   gtk_overlay_set_child(gobj(), nullptr);
-  g_object_unref(web_);
-  g_object_unref(session_);
 }
 
 void CabinetView::configure(WebKitSettings* settings) {
@@ -110,50 +107,44 @@ void CabinetView::configure(WebKitSettings* settings) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
+  GOwned<WebKitFeatureList, webkit_feature_list_unref> features(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     for (const char* id : kFullSpeedWhileHidden)
       if (g_strcmp0(webkit_feature_get_identifier(feature), id) == 0)
         webkit_settings_set_feature_enabled(settings, feature, FALSE);
   }
-  webkit_feature_list_unref(features);
 }
 
 void CabinetView::storeCookie(const std::string& token) {
   auto cookie = cabinet::sessionCookie(api::base(), token, std::time(nullptr));
   if (!cookie) return;  // no host to give it: the page is never loaded without it
-  SoupCookie* soup = soup_cookie_new(cookie->name.c_str(), cookie->value.c_str(), cookie->domain.c_str(),
-                                     cookie->path.c_str(), -1);
-  GDateTime* expires = g_date_time_new_from_unix_utc(cookie->expires);
-  soup_cookie_set_expires(soup, expires);
-  g_date_time_unref(expires);
-  if (cookie->secure) soup_cookie_set_secure(soup, TRUE);
+  GOwned<SoupCookie, soup_cookie_free> soup(soup_cookie_new(cookie->name.c_str(), cookie->value.c_str(),
+                                                            cookie->domain.c_str(), cookie->path.c_str(), -1));
+  GOwned<GDateTime, g_date_time_unref> expires(g_date_time_new_from_unix_utc(cookie->expires));
+  soup_cookie_set_expires(soup.get(), expires.get());
+  if (cookie->secure) soup_cookie_set_secure(soup.get(), TRUE);
   // The pending store holds the web data session (never the view): the engine must not see
   // it go while the cookie is on its way.
   struct Pending {
     std::function<void(bool)> stored;
-    WebKitNetworkSession* session;
+    GObjectPtr<WebKitNetworkSession> session;
   };
-  WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
+  WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_.get());
   webkit_cookie_manager_add_cookie(
-      cookies, soup, nullptr,
+      cookies, soup.get(), nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GError* error = nullptr;
-        bool ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-        g_clear_error(&error);
+        bool ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
         pending->stored(ok);
         // Let go of the session only once the engine's task (which holds its cookie manager)
         // has ended: the manager must not outlive the session.
         g_idle_add(+[](gpointer session) {
-          g_object_unref(session);
+          GObjectPtr<WebKitNetworkSession> last(static_cast<WebKitNetworkSession*>(session));
           return gboolean(G_SOURCE_REMOVE);
-        }, pending->session);
+        }, pending->session.release());
       },
-      new Pending{lifetime_.guard([this](bool ok) { cookieStored(ok); }),
-                  static_cast<WebKitNetworkSession*>(g_object_ref(session_))});
-  soup_cookie_free(soup);
+      new Pending{lifetime_.guard([this](bool ok) { cookieStored(ok); }), refGObject(session_.get())});
 }
 
 void CabinetView::cookieStored(bool ok) {
@@ -165,7 +156,7 @@ void CabinetView::cookieStored(bool ok) {
 void CabinetView::load() {
   if (!cookieStored_) return;
   auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
-  webkit_web_view_load_request(web_, request.get());
+  webkit_web_view_load_request(web(), request.get());
 }
 
 void CabinetView::open(const std::string& route) { evaluate(cabinet::routeScript(route)); }
@@ -180,23 +171,23 @@ void CabinetView::run(const std::string& name, const std::vector<std::string>& a
   evaluate(cabinet::pageCall(name, args));
 }
 
-void CabinetView::stopLoading() { webkit_web_view_stop_loading(web_); }
+void CabinetView::stopLoading() { webkit_web_view_stop_loading(web()); }
 
-double CabinetView::pageZoom() const { return webkit_web_view_get_zoom_level(web_); }
+double CabinetView::pageZoom() const { return webkit_web_view_get_zoom_level(web()); }
 
-void CabinetView::setPageZoom(double zoom) { webkit_web_view_set_zoom_level(web_, cabinet::clampZoom(zoom)); }
+void CabinetView::setPageZoom(double zoom) { webkit_web_view_set_zoom_level(web(), cabinet::clampZoom(zoom)); }
 
 bool CabinetView::offlineShown() const { return offline_.get_visible(); }
 
 void CabinetView::evaluate(const std::string& script) {
-  webkit_web_view_evaluate_javascript(web_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+  webkit_web_view_evaluate_javascript(web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 
 void CabinetView::updateBanner() {
   const bool offline = retry_.bannerShown();
   offline_.set_visible(offline);
-  gtk_widget_set_visible(GTK_WIDGET(web_), !offline);
+  gtk_widget_set_visible(GTK_WIDGET(web()), !offline);
 }
 
 void CabinetView::loadChanged(WebKitLoadEvent event) {
@@ -282,7 +273,7 @@ void CabinetView::signOutOnce(const std::string& note) {
 GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   auto verdict = cabinet::decideNewWindow(requestUri(request), api::base());
-  if (verdict.loadHere) webkit_web_view_load_request(web_, request);
+  if (verdict.loadHere) webkit_web_view_load_request(web(), request);
   if (verdict.launch && urls_) urls_->open(*verdict.launch);
   return nullptr;  // never a second web view or window
 }

@@ -13,6 +13,7 @@
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/OfflineRetry.h"
+#include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Platform.h"
 
@@ -50,7 +51,7 @@ class CabinetView : public Gtk::Overlay {
 
   double pageZoom() const;
   void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
-  WebKitWebView* web() const { return web_; }
+  WebKitWebView* web() const { return web_.get(); }
   bool offlineShown() const;
   bool loggedOut() const { return loggedOut_; }
 
@@ -86,8 +87,9 @@ class CabinetView : public Gtk::Overlay {
   void handle(const cabinet::LogoutMessage& message);
 
   std::shared_ptr<UrlLauncher> urls_;
-  WebKitNetworkSession* session_ = nullptr;
-  WebKitWebView* web_ = nullptr;
+  // The view goes before its web data session.
+  GObjectPtr<WebKitNetworkSession> session_;
+  GObjectPtr<WebKitWebView> web_;
   Gtk::Label offline_;
   cabinet::OfflineRetry retry_;
   std::unique_ptr<DownloadSaver> downloads_;

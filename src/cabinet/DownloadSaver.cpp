@@ -4,31 +4,19 @@
 
 #include "cabinet/rules/DownloadName.h"
 #include "platform/core/FileAttributes.h"
+#include "platform/core/SignalConnect.h"
 #include "platform/core/UserDirs.h"
 
 DownloadSaver::~DownloadSaver() {
-  for (auto& [download, destination] : downloads_) {
-    g_signal_handlers_disconnect_by_data(download, this);
-    g_object_unref(download);
-  }
+  for (auto& [download, watched] : downloads_) g_signal_handlers_disconnect_by_data(download, this);
 }
 
 void DownloadSaver::started(WebKitDownload* download) {
   if (downloads_.count(download)) return;
-  downloads_.emplace(static_cast<WebKitDownload*>(g_object_ref(download)), std::filesystem::path());
-  g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer self) -> gboolean {
-                     return static_cast<DownloadSaver*>(self)->decideDestination(d, suggested);
-                   }),
-                   this);
-  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer self) {
-                     static_cast<DownloadSaver*>(self)->failed(d);
-                   }),
-                   this);
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
-                     static_cast<DownloadSaver*>(self)->finished(d);
-                   }),
-                   this);
+  downloads_.emplace(download, Watched{refGObject(download), {}});
+  connectSignalWithEmitter<&DownloadSaver::decideDestination>(download, "decide-destination", this);
+  connectSignalWithEmitter<&DownloadSaver::failed>(download, "failed", this);
+  connectSignalWithEmitter<&DownloadSaver::finished>(download, "finished", this);
 }
 
 bool DownloadSaver::taken(const std::filesystem::path& candidate) const {
@@ -36,12 +24,12 @@ bool DownloadSaver::taken(const std::filesystem::path& candidate) const {
   std::error_code ec;
   if (std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found)
     return true;
-  for (const auto& [download, destination] : downloads_)
-    if (destination == candidate) return true;  // decided, not yet on disk
+  for (const auto& [download, watched] : downloads_)
+    if (watched.destination == candidate) return true;  // decided, not yet on disk
   return false;
 }
 
-bool DownloadSaver::decideDestination(WebKitDownload* download, const char* suggested) {
+bool DownloadSaver::decideDestination(WebKitDownload* download, gchar* suggested) {
   auto folder = userdirs::downloads();
   if (!folder) {
     webkit_download_cancel(download);  // nowhere to save it
@@ -49,22 +37,22 @@ bool DownloadSaver::decideDestination(WebKitDownload* download, const char* sugg
   }
   auto destination = cabinet::uniqueDestination(*folder, suggested ? suggested : "",
                                                 [this](const auto& path) { return taken(path); });
-  downloads_[download] = destination;
+  downloads_[download].destination = destination;
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, destination.c_str());
   return true;
 }
 
-void DownloadSaver::failed(WebKitDownload* download) {
+void DownloadSaver::failed(WebKitDownload* download, GError*) {
   // "finished" follows; without an entry it does nothing. A partial file stays.
-  if (auto it = downloads_.find(download); it != downloads_.end()) it->second.clear();
+  if (auto it = downloads_.find(download); it != downloads_.end()) it->second.destination.clear();
   forget(download);
 }
 
 void DownloadSaver::finished(WebKitDownload* download) {
   auto it = downloads_.find(download);
   if (it == downloads_.end()) return;
-  const std::filesystem::path file = it->second;
+  const std::filesystem::path file = it->second.destination;
   std::string origin;
   if (WebKitURIRequest* request = webkit_download_get_request(download))
     if (const char* uri = webkit_uri_request_get_uri(request)) origin = uri;
@@ -80,5 +68,4 @@ void DownloadSaver::forget(WebKitDownload* download) {
   if (it == downloads_.end()) return;
   g_signal_handlers_disconnect_by_data(download, this);
   downloads_.erase(it);
-  g_object_unref(download);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/FileManager.h"
+#include "platform/core/GObjectPtr.h"
 
 // Saves the cabinet's downloads in the Downloads folder under names that overwrite nothing,
 // marks each finished file as downloaded from the internet and shows it in `files` (may be
@@ -20,13 +21,18 @@ class DownloadSaver {
   void started(WebKitDownload* download);
 
  private:
-  bool decideDestination(WebKitDownload* download, const char* suggested);
-  void failed(WebKitDownload* download);
+  // The downloads' signals, each with its emitter first.
+  bool decideDestination(WebKitDownload* download, gchar* suggested);
+  void failed(WebKitDownload* download, GError* error);
   void finished(WebKitDownload* download);
   void forget(WebKitDownload* download);
   bool taken(const std::filesystem::path& candidate) const;
 
   std::shared_ptr<FileManager> files_;
-  // Every download being watched, with its destination once decided (empty before).
-  std::map<WebKitDownload*, std::filesystem::path> downloads_;
+  struct Watched {
+    GObjectPtr<WebKitDownload> download;
+    std::filesystem::path destination;  // empty until decided
+  };
+  // Every download being watched.
+  std::map<WebKitDownload*, Watched> downloads_;
 };

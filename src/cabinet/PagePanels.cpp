@@ -7,17 +7,10 @@
 #include <vector>
 
 PagePanels::~PagePanels() {
-  for (auto& alert : alerts_) {
-    if (alert.dialog) {
-      webkit_script_dialog_close(alert.dialog);
-      webkit_script_dialog_unref(alert.dialog);
-    }
-  }
+  for (auto& alert : alerts_)
+    if (alert.dialog) webkit_script_dialog_close(alert.dialog.get());
   for (auto& chooser : choosers_) {
-    if (chooser.request) {
-      webkit_file_chooser_request_cancel(chooser.request);
-      g_object_unref(chooser.request);
-    }
+    if (chooser.request) webkit_file_chooser_request_cancel(chooser.request.get());
     chooser.native->hide();
   }
 }
@@ -44,22 +37,25 @@ bool PagePanels::scriptDialog(WebKitScriptDialog* dialog) {
   }
   if (Gtk::Window* parent = this->window()) window->set_transient_for(*parent);
   window->set_title("Quorix");
-  auto& alert = alerts_.emplace_back(Alert{std::move(window), webkit_script_dialog_ref(dialog)});
-  alert.window->signal_response().connect(sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::answered), &alert));
+  auto& alert = alerts_.emplace_back();
+  alert.window = std::move(window);
+  alert.dialog.reset(webkit_script_dialog_ref(dialog));
+  connections_ += alert.window->signal_response().connect(
+      sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::answered), &alert));
   alert.window->present();
   return true;
 }
 
 void PagePanels::answered(Alert* alert, int response) {
   if (!alert->dialog) return;
-  if (webkit_script_dialog_get_dialog_type(alert->dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
-    webkit_script_dialog_confirm_set_confirmed(alert->dialog, response == Gtk::ResponseType::OK);
-  webkit_script_dialog_close(alert->dialog);
-  webkit_script_dialog_unref(alert->dialog);
-  alert->dialog = nullptr;
+  WebKitScriptDialog* dialog = alert->dialog.get();
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, response == Gtk::ResponseType::OK);
+  webkit_script_dialog_close(dialog);
+  alert->dialog.reset();
   alert->window->hide();
   // The window is still emitting this signal; it goes on the next turn.
-  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &PagePanels::dropAlert), alert));
+  Glib::signal_idle().connect_once(lifetime_.guard([this, alert] { dropAlert(alert); }));
 }
 
 void PagePanels::dropAlert(Alert* alert) {
@@ -71,9 +67,8 @@ bool PagePanels::fileChooser(WebKitFileChooserRequest* request) {
   if (Gtk::Window* parent = window()) native->set_transient_for(*parent);
   native->set_modal(false);
   native->set_select_multiple(webkit_file_chooser_request_get_select_multiple(request));
-  auto& chooser = choosers_.emplace_back(
-      Chooser{native, static_cast<WebKitFileChooserRequest*>(g_object_ref(request))});
-  native->signal_response().connect(sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::chosen), &chooser));
+  auto& chooser = choosers_.emplace_back(Chooser{native, refGObject(request)});
+  connections_ += native->signal_response().connect(sigc::bind<0>(sigc::mem_fun(*this, &PagePanels::chosen), &chooser));
   native->show();
   return true;
 }
@@ -89,16 +84,15 @@ void PagePanels::chosen(Chooser* chooser, int response) {
     }
   }
   if (paths.empty()) {
-    webkit_file_chooser_request_cancel(chooser->request);
+    webkit_file_chooser_request_cancel(chooser->request.get());
   } else {
     std::vector<const char*> list;
     for (const auto& path : paths) list.push_back(path.c_str());
     list.push_back(nullptr);
-    webkit_file_chooser_request_select_files(chooser->request, list.data());
+    webkit_file_chooser_request_select_files(chooser->request.get(), list.data());
   }
-  g_object_unref(chooser->request);
-  chooser->request = nullptr;
-  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &PagePanels::dropChooser), chooser));
+  chooser->request.reset();
+  Glib::signal_idle().connect_once(lifetime_.guard([this, chooser] { dropChooser(chooser); }));
 }
 
 void PagePanels::dropChooser(Chooser* chooser) {

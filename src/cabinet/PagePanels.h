@@ -6,10 +6,14 @@
 #include <list>
 #include <memory>
 
+#include "platform/core/Connections.h"
+#include "platform/core/GObjectPtr.h"
+#include "platform/core/Guard.h"
+
 // The page's file choice, alert and confirm, answered with the desktop's own dialogs. The
 // file chooser is free-standing; alert and confirm are modal over the window. A prompt gets
 // no text. Whatever is still open when the view goes is closed unanswered.
-class PagePanels : public sigc::trackable {
+class PagePanels {
  public:
   explicit PagePanels(Gtk::Widget& owner) : owner_(owner) {}
   ~PagePanels();
@@ -22,11 +26,11 @@ class PagePanels : public sigc::trackable {
  private:
   struct Alert {
     std::unique_ptr<Gtk::MessageDialog> window;
-    WebKitScriptDialog* dialog;
+    GOwned<WebKitScriptDialog, webkit_script_dialog_unref> dialog;  // until answered
   };
   struct Chooser {
     Glib::RefPtr<Gtk::FileChooserNative> native;
-    WebKitFileChooserRequest* request;
+    GObjectPtr<WebKitFileChooserRequest> request;  // until answered
   };
   void answered(Alert* alert, int response);
   void chosen(Chooser* chooser, int response);
@@ -37,4 +41,6 @@ class PagePanels : public sigc::trackable {
   Gtk::Widget& owner_;
   std::list<Alert> alerts_;
   std::list<Chooser> choosers_;
+  Connections connections_;
+  Lifetime lifetime_;
 };

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
@@ -16,11 +17,8 @@ std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<We
   std::string dir = prefs::domain().string(prefs::keys::kDebugDir);
   if (dir.empty()) return nullptr;
   std::shared_ptr<SelfTest> harness(new SelfTest(dir, window, std::move(webView)));
-  std::weak_ptr<SelfTest> weak = harness;
   // GLib timers keep firing while menus are open and dialogs run.
-  harness->timer_ = MainLoop::current().every(1.0, [weak] {
-    if (auto self = weak.lock()) self->tick();
-  });
+  harness->timer_ = MainLoop::current().every(1.0, guarded(std::weak_ptr(harness), &SelfTest::tick));
   return harness;
 }
 
@@ -111,9 +109,8 @@ void SelfTest::pressReturn() {
 
 namespace {
 
-struct Pending {
-  std::weak_ptr<SelfTest> harness;
-};
+// What an engine callback writes into the directory (file name, bytes), while the harness lives.
+using Pending = std::function<void(const std::string&, const std::string&)>;
 
 selftest::ScriptResult describe(JSCValue* value) {
   using R = selftest::ScriptResult;
@@ -138,21 +135,20 @@ selftest::ScriptResult describe(JSCValue* value) {
 }  // namespace
 
 void SelfTest::evaluate(WebKitWebView* view, const std::string& script) {
-  auto* pending = new Pending{weak_from_this()};
+  auto* pending = new Pending(guarded(weak_from_this(), &SelfTest::write));
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GError* error = nullptr;
-        auto value = adoptGObject(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+        GError* failure = nullptr;
+        auto value = adoptGObject(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
+        GErrorPtr error(failure);
         selftest::ScriptResult outcome;
-        if (error) {
+        if (error)
           outcome = {selftest::ScriptResult::Kind::error, error->message};
-          g_error_free(error);
-        } else {
+        else
           outcome = describe(value.get());
-        }
-        if (auto self = pending->harness.lock()) self->write("js.txt", selftest::resultText(outcome));
+        (*pending)("js.txt", selftest::resultText(outcome));
       },
       pending);
 }
@@ -169,8 +165,7 @@ void SelfTest::snapshot() {
   if (!content || content->get_width() == 0) return;
   WebKitWebView* view = webView_ ? webView_() : nullptr;
   if (view && !onlyWindow_ && gtk_widget_get_mapped(GTK_WIDGET(view))) {
-    std::weak_ptr<SelfTest> weak = weak_from_this();
-    auto* pending = new Pending{weak};
+    auto* pending = new Pending(guarded(weak_from_this(), &SelfTest::write));
     webkit_web_view_get_snapshot(
         view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -178,7 +173,7 @@ void SelfTest::snapshot() {
           auto texture = adoptGObject(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
           if (!texture) return;
           auto png = widgetpicture::png(texture.get());
-          if (auto self = pending->harness.lock(); self && png) self->write("window.png", *png);
+          if (png) (*pending)("window.png", *png);
         },
         pending);
     return;

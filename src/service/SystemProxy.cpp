@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "platform/core/GObjectPtr.h"
 #include "service/Url.h"
 
 namespace systemproxy {
@@ -24,15 +25,10 @@ std::optional<std::string> choose(const std::vector<std::string>& uris) {
 std::optional<std::string> forUrl(const std::string& url) {
   GProxyResolver* resolver = g_proxy_resolver_get_default();  // not owned
   if (resolver == nullptr) return std::nullopt;
-  GError* error = nullptr;
-  gchar** answers = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, &error);
-  if (answers == nullptr) {
-    if (error != nullptr) g_error_free(error);
-    return std::nullopt;
-  }
+  GOwned<gchar*, g_strfreev> answers(g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, nullptr));
+  if (answers == nullptr) return std::nullopt;
   std::vector<std::string> uris;
-  for (gchar** it = answers; *it != nullptr; ++it) uris.emplace_back(*it);
-  g_strfreev(answers);
+  for (gchar** it = answers.get(); *it != nullptr; ++it) uris.emplace_back(*it);
   return choose(uris);
 }
 

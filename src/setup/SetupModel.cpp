@@ -1,5 +1,6 @@
 #include "setup/SetupModel.h"
 
+#include "platform/core/Guard.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
 
@@ -31,32 +32,19 @@ SetupModel::~SetupModel() {
 }
 
 void SetupModel::start() {
-  std::weak_ptr<SetupModel> weak = weak_from_this();
-  auto poll = [weak] {
-    if (auto self = weak.lock()) self->refresh();
-  };
+  auto poll = guarded(weak_from_this(), &SetupModel::refresh);
   if (step_ == Step::notifications) MainLoop::current().post(poll);
   timer_ = MainLoop::current().every(kPollSeconds, poll);
 }
 
-template <class T>
-void SetupModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
-
 void SetupModel::refresh() {
   if (step_ != Step::notifications) return;
-  std::weak_ptr<SetupModel> weak = weak_from_this();
-  platform_.notifications->status([weak](NotificationStatus status) {
-    auto self = weak.lock();
-    if (!self) return;
+  platform_.notifications->status(guarded(weak_from_this(), [](SetupModel& self, NotificationStatus status) {
     if (allowed(status))
-      self->notificationsDone();
+      self.notificationsDone();
     else
-      self->assign(self->denied_, status == NotificationStatus::denied);
-  });
+      self.assign(self.denied_, status == NotificationStatus::denied);
+  }));
 }
 
 void SetupModel::notificationsDone() {
@@ -81,15 +69,12 @@ void SetupModel::allowNotifications() {
     platform_.notifications->openSettings();
     return;
   }
-  std::weak_ptr<SetupModel> weak = weak_from_this();
-  platform_.notifications->request([weak](bool granted) {
-    auto self = weak.lock();
-    if (!self) return;
+  platform_.notifications->request(guarded(weak_from_this(), [](SetupModel& self, bool granted) {
     if (granted)
-      self->notificationsDone();
+      self.notificationsDone();
     else
-      self->assign(self->denied_, true);
-  });
+      self.assign(self.denied_, true);
+  }));
 }
 
 void SetupModel::enableLaunch() {

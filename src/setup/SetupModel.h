@@ -1,6 +1,4 @@
 #pragma once
-#include <sigc++/signal.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,13 +8,14 @@
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
 #include "platform/core/Platform.h"
+#include "ui/rules/Observable.h"
 
 // The first-run setup over the cabinet: notifications first (no way past it until they are
 // allowed), then launch at login (asked once: enabled or "Не сейчас"). The shell asks
 // `needed` when a cabinet starts and when the client comes to the front, makes a model for
 // the step it is given and a SetupView over the cabinet, and takes the card away on `onDone`.
 // Of the platform it uses the notification permission (required) and the autostart.
-class SetupModel : public std::enable_shared_from_this<SetupModel> {
+class SetupModel : public Observable, public std::enable_shared_from_this<SetupModel> {
  public:
   enum class Step { notifications, launch };
 
@@ -32,8 +31,6 @@ class SetupModel : public std::enable_shared_from_this<SetupModel> {
   // stopped.
   static std::shared_ptr<SetupModel> create(Step step, std::function<void()> onDone, Platform platform);
   ~SetupModel();
-
-  sigc::signal<void()> changed;
 
   Step step() const { return step_; }
   bool denied() const { return denied_; }
@@ -56,8 +53,6 @@ class SetupModel : public std::enable_shared_from_this<SetupModel> {
   void start();
   void notificationsDone();
   void finish();
-  template <class T>
-  void assign(T& field, T value);
 
   Step step_;
   bool denied_ = false;

@@ -41,12 +41,8 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
   pages_.append(notifications_);
   pages_.append(launch_);
   setContent(pages_);
-  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &SetupView::update)));
+  connections_ += model_->changed.connect(sigc::mem_fun(*this, &SetupView::update));
   update();
-}
-
-SetupView::~SetupView() {
-  for (auto& connection : connections_) connection.disconnect();
 }
 
 void SetupView::update() {

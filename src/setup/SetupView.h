@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Connections.h"
 #include "setup/SetupModel.h"
 #include "ui/DarkButton.h"
 #include "ui/LinkButton.h"
@@ -16,7 +17,6 @@
 class SetupView : public ui::Sheet {
  public:
   explicit SetupView(std::shared_ptr<SetupModel> model);
-  ~SetupView() override;
 
   const std::shared_ptr<SetupModel>& model() const { return model_; }
 
@@ -42,5 +42,5 @@ class SetupView : public ui::Sheet {
   ui::DarkButton enable_;
   Gtk::Box skipRow_{Gtk::Orientation::HORIZONTAL};
   ui::LinkButton skip_;
-  std::vector<sigc::connection> connections_;
+  Connections connections_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "service/API.h"
 #include "signin/rules/EmailText.h"
@@ -24,13 +25,6 @@ LoginModel::LoginModel(std::string note, OnLogin onLogin)
     : email_(prefs::domain().string(prefs::keys::kEmail)), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
 
 LoginModel::~LoginModel() { stopCountdown(); }
-
-template <class T>
-void LoginModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
 
 void LoginModel::emailEdited(const std::string& value) {
   std::string cleaned = signin::cleanEmail(value);
@@ -126,13 +120,11 @@ void LoginModel::otherEmail() {
 void LoginModel::startCountdown(long long seconds) {
   assign(resendLeft_, seconds);
   stopCountdown();
-  std::weak_ptr<LoginModel> weak = weak_from_this();
-  timer_ = MainLoop::current().every(1.0, [weak] {
-    auto self = weak.lock();
-    if (!self) return;  // the model is gone; its destructor has stopped the timer
-    self->assign(self->resendLeft_, self->resendLeft_ - 1);
-    if (self->resendLeft_ < 1) self->stopCountdown();
-  });
+  // Once the model is gone its destructor has stopped the timer.
+  timer_ = MainLoop::current().every(1.0, guarded(weak_from_this(), [](LoginModel& self) {
+    self.assign(self.resendLeft_, self.resendLeft_ - 1);
+    if (self.resendLeft_ < 1) self.stopCountdown();
+  }));
 }
 
 void LoginModel::stopCountdown() {

@@ -1,26 +1,22 @@
 #pragma once
-#include <sigc++/signal.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "ui/rules/FieldState.h"
+#include "ui/rules/Observable.h"
 
 class Timer;
 
 // The e-mail sign-in: the address, then the six-digit code mailed to it, exchanged for a
 // session token. Writes nothing to disk; `onLogin` decides what follows.
-class LoginModel : public std::enable_shared_from_this<LoginModel> {
+class LoginModel : public Observable, public std::enable_shared_from_this<LoginModel> {
  public:
   enum class Step { email, code };
   using OnLogin = std::function<void(const std::string& token, const std::string& email)>;
 
   static std::shared_ptr<LoginModel> create(std::string note, OnLogin onLogin);
   ~LoginModel();
-
-  // Emitted after every change of an observed field.
-  sigc::signal<void()> changed;
 
   Step step() const { return step_; }
   const std::string& email() const { return email_; }
@@ -50,8 +46,6 @@ class LoginModel : public std::enable_shared_from_this<LoginModel> {
   LoginModel(std::string note, OnLogin onLogin);
   void startCountdown(long long seconds);
   void stopCountdown();
-  template <class T>
-  void assign(T& field, T value);
 
   Step step_ = Step::email;
   std::string email_;

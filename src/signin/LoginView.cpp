@@ -50,9 +50,9 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::setFont(email_, 16, Weight::regular);
   // Every change of the address runs the edit handling, the model's own cleaning included:
   // that is what clears an error once a typed space has been taken out.
-  connections_.push_back(email_.signal_changed().connect([this] { model_->emailEdited(email_.get_text()); }));
+  connections_ += email_.signal_changed().connect([this] { model_->emailEdited(email_.get_text()); });
   // Return submits whatever `busy` is.
-  connections_.push_back(email_.signal_activate().connect([this] { model_->submitEmail(); }));
+  connections_ += email_.signal_activate().connect([this] { model_->submitEmail(); });
   emailStep_.append(email_);
 
   ui::text(emailMessage_, "", 14, Weight::regular, Color::danger);
@@ -74,10 +74,10 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
            Weight::regular, Color::muted);
   emailStep_.append(passwordHint_);
-  connections_.push_back(emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon)));
-  connections_.push_back(emailStep_.signal_unmap().connect([this] {
+  connections_ += emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon));
+  connections_ += emailStep_.signal_unmap().connect([this] {
     if (focusTimer_) focusTimer_->cancel();
-  }));
+  });
   column_.append(emailStep_);
 
   // The code step.
@@ -115,12 +115,11 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   column_.append(codeStep_);
 
   setContent(column_);
-  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &LoginView::update)));
+  connections_ += model_->changed.connect(sigc::mem_fun(*this, &LoginView::update));
   update();
 }
 
 LoginView::~LoginView() {
-  for (auto& connection : connections_) connection.disconnect();
   if (focusTimer_) focusTimer_->cancel();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Connections.h"
 #include "signin/LoginModel.h"
 #include "ui/DarkButton.h"
 #include "ui/DigitsField.h"
@@ -53,5 +54,5 @@ class LoginView : public ui::Sheet {
   ui::LinkButton resend_, other_;
 
   std::shared_ptr<Timer> focusTimer_;
-  std::vector<sigc::connection> connections_;
+  Connections connections_;
 };

@@ -26,13 +26,6 @@ PinModel::PinModel(bool unlock, std::function<void()> onDone, std::function<void
       fingerprint_(platform.fingerprint),
       beep_(platform.beep) {}
 
-template <class T>
-void PinModel::assign(T& field, T value) {
-  if (field == value) return;
-  field = std::move(value);
-  changed.emit();
-}
-
 void PinModel::setPin(const std::string& pin) { assign(pin_, pin); }
 void PinModel::setUseFingerprint(bool on) { assign(useFingerprint_, on); }
 

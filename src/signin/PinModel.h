@@ -1,6 +1,4 @@
 #pragma once
-#include <sigc++/signal.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,18 +6,17 @@
 #include "platform/core/Platform.h"
 #include "platform/core/Biometrics.h"
 #include "ui/rules/FieldState.h"
+#include "ui/rules/Observable.h"
 
 // One pass through the PIN: create then confirm a new PIN, or unlock with the existing one
 // (or a fingerprint). Used once; the shell decides what `onDone` and `onForgot` do.
-class PinModel : public std::enable_shared_from_this<PinModel> {
+class PinModel : public Observable, public std::enable_shared_from_this<PinModel> {
  public:
   enum class Mode { create, confirm, unlock };
 
   // Uses the platform's fingerprint reader and beep; either may be null.
   static std::shared_ptr<PinModel> create(bool unlock, std::function<void()> onDone,
                                           std::function<void()> onForgot, const Platform& platform);
-
-  sigc::signal<void()> changed;
 
   Mode mode() const { return mode_; }
   const std::string& pin() const { return pin_; }
@@ -40,8 +37,6 @@ class PinModel : public std::enable_shared_from_this<PinModel> {
   PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot, const Platform& platform);
   void finish();
   void fail(const std::string& message);
-  template <class T>
-  void assign(T& field, T value);
 
   Mode mode_;
   std::string pin_;

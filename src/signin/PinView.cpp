@@ -40,9 +40,9 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   fingerprintRow_.set_halign(Gtk::Align::CENTER);
   fingerprintRow_.append(fingerprintLabel_);
   fingerprintSwitch_.set_valign(Gtk::Align::CENTER);
-  connections_.push_back(fingerprintSwitch_.property_active().signal_changed().connect([this] {
+  connections_ += fingerprintSwitch_.property_active().signal_changed().connect([this] {
     if (!updating_) model_->setUseFingerprint(fingerprintSwitch_.get_active());
-  }));
+  });
   fingerprintRow_.append(fingerprintSwitch_);
   column_.append(fingerprintRow_);
 
@@ -52,17 +52,13 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   column_.append(forgot_);
 
   setContent(column_);
-  connections_.push_back(model_->changed.connect(sigc::mem_fun(*this, &PinView::update)));
+  connections_ += model_->changed.connect(sigc::mem_fun(*this, &PinView::update));
   // Each time the unlock screen is shown the fingerprint prompt opens without a click (the
   // model decides whether there is one).
-  connections_.push_back(signal_map().connect([this] {
+  connections_ += signal_map().connect([this] {
     if (model_->mode() == PinModel::Mode::unlock) model_->unlockWithFingerprint();
-  }));
+  });
   update();
-}
-
-PinView::~PinView() {
-  for (auto& connection : connections_) connection.disconnect();
 }
 
 // A new field for each of creating and repeating: it starts empty and unfocused and takes

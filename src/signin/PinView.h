@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Connections.h"
 #include "signin/PinModel.h"
 #include "ui/DigitsField.h"
 #include "ui/LinkButton.h"
@@ -17,7 +18,6 @@
 class PinView : public ui::Sheet {
  public:
   explicit PinView(std::shared_ptr<PinModel> model);
-  ~PinView() override;
 
   const std::shared_ptr<PinModel>& model() const { return model_; }
   // The digit field of the current step (a new one for each of creating and repeating).
@@ -37,6 +37,6 @@ class PinView : public ui::Sheet {
   Gtk::Box fingerprintRow_{Gtk::Orientation::HORIZONTAL, 10};
   Gtk::Switch fingerprintSwitch_;
   ui::LinkButton fingerprintLink_, forgot_;
-  std::vector<sigc::connection> connections_;
   int updating_ = 0;
+  Connections connections_;
 };

@@ -23,14 +23,12 @@ DarkButton::DarkButton(const std::string& title, bool busy, bool disabled, std::
   signal_clicked().connect([this] {
     if (action_ && !busy_ && !disabled_) action_();
   });
-  mapped_ = signal_map().connect(sigc::mem_fun(*this, &DarkButton::becomeDefault));
-  unmapped_ = signal_unmap().connect(sigc::mem_fun(*this, &DarkButton::stopBeingDefault));
+  connections_ += signal_map().connect(sigc::mem_fun(*this, &DarkButton::becomeDefault));
+  connections_ += signal_unmap().connect(sigc::mem_fun(*this, &DarkButton::stopBeingDefault));
   refresh();
 }
 
 DarkButton::~DarkButton() {
-  mapped_.disconnect();
-  unmapped_.disconnect();
   stopBeingDefault();
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Connections.h"
+
 namespace ui {
 
 // The filled primary button: white title on `ink`, the full width it is given, at least 46
@@ -35,7 +37,7 @@ class DarkButton : public Gtk::Button {
   Gtk::Label title_;
   std::function<void()> action_;
   bool busy_, disabled_;
-  sigc::connection mapped_, unmapped_;
+  Connections connections_;
 };
 
 }  // namespace ui

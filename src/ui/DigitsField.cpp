@@ -33,7 +33,7 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   input_.set_input_purpose(secure ? Gtk::InputPurpose::PIN : Gtk::InputPurpose::DIGITS);
   input_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
   input_.set_text(value_.get ? value_.get() : "");
-  connections_.push_back(input_.signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed)));
+  connections_ += input_.signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed));
   set_child(input_);
 
   row_.set_halign(Gtk::Align::CENTER);
@@ -70,26 +70,24 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   add_controller(click);
 
   auto focus = Gtk::EventControllerFocus::create();
-  connections_.push_back(focus->signal_enter().connect([this] {
+  connections_ += focus->signal_enter().connect([this] {
     focused_ = true;
     redraw();
-  }));
-  connections_.push_back(focus->signal_leave().connect([this] {
+  });
+  connections_ += focus->signal_leave().connect([this] {
     focused_ = false;
     redraw();
-  }));
+  });
   input_.add_controller(focus);
 
-  connections_.push_back(signal_map().connect(sigc::mem_fun(*this, &DigitsField::focusSoon)));
-  connections_.push_back(signal_unmap().connect([this] {
+  connections_ += signal_map().connect(sigc::mem_fun(*this, &DigitsField::focusSoon));
+  connections_ += signal_unmap().connect([this] {
     if (focusTimer_) focusTimer_->cancel();
-  }));
+  });
   redraw();
 }
 
-// The parts go before the widget does: nothing may reach them once they are gone.
 DigitsField::~DigitsField() {
-  for (auto& connection : connections_) connection.disconnect();
   if (focusTimer_) focusTimer_->cancel();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Connections.h"
 #include "ui/rules/FieldState.h"
 
 class Timer;
@@ -59,7 +60,7 @@ class DigitsField : public Gtk::Overlay {
   Gtk::Box row_;
   std::vector<std::unique_ptr<Gtk::Widget>> cells_;
   std::shared_ptr<Timer> focusTimer_;
-  std::vector<sigc::connection> connections_;
+  Connections connections_;
 };
 
 }  // namespace ui

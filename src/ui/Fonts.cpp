@@ -79,13 +79,13 @@ void registerFonts(const std::string& folder) {
 void registerFonts() { registerFonts(kFontFolder); }
 
 bool hasFace(const std::string& family) {
-  PangoFontFamily** families = nullptr;
+  PangoFontFamily** list = nullptr;
   int count = 0;
-  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &list, &count);
+  GOwned<PangoFontFamily*, g_free> families(list);  // the array only: the map owns the families
   bool found = false;
   for (int i = 0; i < count && !found; ++i)
-    found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family.c_str()) == 0;
-  g_free(families);
+    found = g_ascii_strcasecmp(pango_font_family_get_name(families.get()[i]), family.c_str()) == 0;
   return found;
 }
 

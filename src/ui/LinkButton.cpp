@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/GObjectPtr.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
 
@@ -33,10 +34,10 @@ void LinkButton::Underlined::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& s
   Gtk::Label::snapshot_vfunc(snapshot);
   PangoLayout* layout = gtk_label_get_layout(gobj());
   PangoContext* context = gtk_widget_get_pango_context(GTK_WIDGET(gobj()));
-  PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
-  double position = -pango_font_metrics_get_underline_position(metrics) / double(PANGO_SCALE);
-  double thickness = std::max(1.0, pango_font_metrics_get_underline_thickness(metrics) / double(PANGO_SCALE));
-  pango_font_metrics_unref(metrics);
+  GOwned<PangoFontMetrics, pango_font_metrics_unref> metrics(
+      pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr));
+  double position = -pango_font_metrics_get_underline_position(metrics.get()) / double(PANGO_SCALE);
+  double thickness = std::max(1.0, pango_font_metrics_get_underline_thickness(metrics.get()) / double(PANGO_SCALE));
   int x = 0, y = 0;
   gtk_label_get_layout_offsets(gobj(), &x, &y);
   PangoRectangle logical;

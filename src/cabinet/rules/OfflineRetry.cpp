@@ -1,5 +1,6 @@
 #include "cabinet/rules/OfflineRetry.h"
 
+#include "platform/core/Guard.h"
 #include "service/API.h"
 
 namespace cabinet {
@@ -20,13 +21,10 @@ void OfflineRetry::cancel(std::shared_ptr<Timer>& timer) {
 void OfflineRetry::started() {
   cancel(deadline_);
   state_->timedOut = false;
-  std::weak_ptr<State> weak = state_;
-  deadline_ = MainLoop::current().after(kLoadTimeoutSeconds, [weak] {
-    if (auto state = weak.lock()) {
-      state->timedOut = true;
-      state->stop();
-    }
-  });
+  deadline_ = MainLoop::current().after(kLoadTimeoutSeconds, guarded(std::weak_ptr(state_), [](State& state) {
+    state.timedOut = true;
+    state.stop();
+  }));
 }
 
 void OfflineRetry::committed() { cancel(deadline_); }
@@ -38,10 +36,8 @@ void OfflineRetry::failed(Failure failure) {
   if (failure != Failure::unreachable) return;
   banner_ = true;
   cancel(retry_);
-  std::weak_ptr<State> weak = state_;
-  retry_ = MainLoop::current().after(kRetrySeconds, [weak] {
-    if (auto state = weak.lock()) state->reload();
-  });
+  retry_ = MainLoop::current().after(kRetrySeconds,
+                                     guarded(std::weak_ptr(state_), [](State& state) { state.reload(); }));
 }
 
 void OfflineRetry::finished() {

@@ -4,7 +4,6 @@
 
 #include <system_error>
 
-#include "platform/core/DesktopSettings.h"
 #include "platform/core/GObjectPtr.h"
 #include "base/Files.h"
 
@@ -12,6 +11,7 @@ namespace {
 
 constexpr const char* kGroup = "Desktop Entry";
 constexpr std::string_view kDeleted = " (deleted)";
+using KeyFile = GOwned<GKeyFile, g_key_file_free>;
 
 // The characters the Exec key reserves: an argument holding one is quoted.
 bool reserved(char c) {
@@ -39,11 +39,13 @@ std::filesystem::path runningProgram() {
   return path;
 }
 
-XdgAutostart::XdgAutostart(Entry entry) : entry_(std::move(entry)) {}
+XdgAutostart::XdgAutostart(Entry entry, std::function<void()> openSettings)
+    : entry_(std::move(entry)), openSettings_(std::move(openSettings)) {}
 
 XdgAutostart XdgAutostart::forThisProgram(const std::string& applicationId, const std::string& icon,
-                                          const std::optional<std::string>& profile) {
-  return XdgAutostart({applicationId, "Quorix", icon, runningProgram(), profile});
+                                          const std::optional<std::string>& profile,
+                                          std::function<void()> openSettings) {
+  return XdgAutostart({applicationId, "Quorix", icon, runningProgram(), profile}, std::move(openSettings));
 }
 
 std::filesystem::path XdgAutostart::file() const {
@@ -74,7 +76,8 @@ std::string XdgAutostart::execLine(const Entry& entry) {
 }
 
 std::string XdgAutostart::entryText(const Entry& entry) {
-  GKeyFile* keys = g_key_file_new();
+  KeyFile owned(g_key_file_new());
+  GKeyFile* keys = owned.get();
   // set_string adds the key file's own escapes (a backslash doubled, a line break as \n).
   g_key_file_set_string(keys, kGroup, "Type", "Application");
   g_key_file_set_string(keys, kGroup, "Name", entry.name.c_str());
@@ -83,21 +86,16 @@ std::string XdgAutostart::entryText(const Entry& entry) {
   g_key_file_set_boolean(keys, kGroup, "Terminal", FALSE);
   gsize length = 0;
   GCharPtr data(g_key_file_to_data(keys, &length, nullptr));
-  std::string text(data ? data.get() : "", data ? length : 0);
-  g_key_file_free(keys);
-  return text;
+  return std::string(data ? data.get() : "", data ? length : 0);
 }
 
 bool XdgAutostart::enabled() {
-  GKeyFile* keys = g_key_file_new();
-  bool on = false;
-  if (g_key_file_load_from_file(keys, file().c_str(), G_KEY_FILE_NONE, nullptr) &&
-      g_key_file_has_group(keys, kGroup)) {
-    GCharPtr hidden(g_key_file_get_value(keys, kGroup, "Hidden", nullptr));
-    on = !hidden || std::string(hidden.get()) != "true";
-  }
-  g_key_file_free(keys);
-  return on;
+  KeyFile keys(g_key_file_new());
+  if (!g_key_file_load_from_file(keys.get(), file().c_str(), G_KEY_FILE_NONE, nullptr) ||
+      !g_key_file_has_group(keys.get(), kGroup))
+    return false;
+  GCharPtr hidden(g_key_file_get_value(keys.get(), kGroup, "Hidden", nullptr));
+  return !hidden || std::string(hidden.get()) != "true";
 }
 
 bool XdgAutostart::enable() {
@@ -117,5 +115,5 @@ bool XdgAutostart::disable() {
 }
 
 void XdgAutostart::openSettings() {
-  desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));
+  if (openSettings_) openSettings_();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +31,12 @@ class XdgAutostart : public Autostart {
     std::optional<std::string> profile;  // QUORIX_PROFILE for the started client
   };
 
-  explicit XdgAutostart(Entry entry);
+  // `openSettings` opens the desktop's list of programs started at login; may be empty.
+  explicit XdgAutostart(Entry entry, std::function<void()> openSettings = {});
   // The running program (/proc/self/exe) under this application id and profile.
   static XdgAutostart forThisProgram(const std::string& applicationId, const std::string& icon,
-                                     const std::optional<std::string>& profile);
+                                     const std::optional<std::string>& profile,
+                                     std::function<void()> openSettings = {});
 
   bool enabled() override;
   bool enable() override;
@@ -51,6 +54,7 @@ class XdgAutostart : public Autostart {
 
  private:
   Entry entry_;
+  std::function<void()> openSettings_;
 };
 
 // The running program's path: /proc/self/exe, without the " (deleted)" an upgrade leaves.

@@ -36,3 +36,14 @@ struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+// Any other value with a free or unref function of its own: GOwned<GBytes, g_bytes_unref>.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* value) const {
+    Free(value);
+  }
+};
+template <class T, auto Free>
+using GOwned = std::unique_ptr<T, FreeWith<Free>>;

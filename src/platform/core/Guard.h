@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -7,12 +8,15 @@
 // runs it only while the owner lives. Everything here runs on the main loop.
 
 // For owners held by shared_ptr: `fn(owner, args…)` while `owner` lives; otherwise nothing
-// (or a default value, for a callback that answers).
+// (or a default value, for a callback that answers). `fn` takes the owner as `Owner&` first,
+// or is one of its members:
+//   guarded(weak_from_this(), [](Shell& self) { self.lock(); })
+//   guarded(weak_from_this(), &Shell::startCabinet)
 template <class T, class F>
 auto guarded(std::weak_ptr<T> owner, F fn) {
   return [owner = std::move(owner), fn = std::move(fn)](auto&&... args) {
     using Result = std::invoke_result_t<F&, T&, decltype(args)...>;
-    if (auto self = owner.lock()) return fn(*self, std::forward<decltype(args)>(args)...);
+    if (auto self = owner.lock()) return std::invoke(fn, *self, std::forward<decltype(args)>(args)...);
     if constexpr (!std::is_void_v<Result>) return Result{};
   };
 }

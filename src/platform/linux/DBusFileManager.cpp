@@ -25,11 +25,8 @@ struct Fallback {
 
 void shown(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
-  GError* error = nullptr;
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-  if (reply) return;
-  g_clear_error(&error);
-  fallback->open();
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+  if (!reply) fallback->open();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/core/DesktopSettings.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
+#include "platform/linux/DesktopSettingsLauncher.h"
 
 namespace {
 
@@ -35,10 +35,8 @@ std::string canonicalId(const std::string& applicationId) {
 
 void serverAnswered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
-  GError* error = nullptr;
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
   NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::notDetermined;
-  g_clear_error(&error);
   answer(std::move(*done), status);
 }
 
@@ -55,14 +53,13 @@ bool DesktopNotificationPermission::switchOn(const std::string& applicationId) {
   if (canonicalId(applicationId).empty()) return true;
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (!source) return true;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
+  GOwned<GSettingsSchema, g_settings_schema_unref> schema(g_settings_schema_source_lookup(source, kSchema, TRUE));
   if (!schema) return true;
   bool on = true;
-  if (g_settings_schema_has_key(schema, "enable")) {
-    auto settings = adoptGObject(g_settings_new_full(schema, nullptr, settingsPath(applicationId).c_str()));
+  if (g_settings_schema_has_key(schema.get(), "enable")) {
+    auto settings = adoptGObject(g_settings_new_full(schema.get(), nullptr, settingsPath(applicationId).c_str()));
     on = g_settings_get_boolean(settings.get(), "enable");
   }
-  g_settings_schema_unref(schema);
   return on;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Autostart.h"
 #include "platform/linux/DBusFileManager.h"
 #include "platform/linux/DesktopNotificationPermission.h"
+#include "platform/linux/DesktopSettingsLauncher.h"
 #include "platform/linux/FprintdBiometrics.h"
 #include "platform/linux/GioNotifier.h"
 #include "platform/linux/GioUrlLauncher.h"
@@ -22,8 +23,10 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   platform.notifier = std::make_shared<GioNotifier>(std::move(app));
   platform.badge = std::make_shared<UnityLauncherBadge>(applicationId);
   platform.notifications = std::make_shared<DesktopNotificationPermission>(applicationId);
-  platform.autostart =
-      std::make_shared<XdgAutostart>(XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile));
+  platform.autostart = std::make_shared<XdgAutostart>(
+      XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile, [] {
+        desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));
+      }));
   platform.beep = [] {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };

@@ -24,11 +24,8 @@ std::string userName() {
 
 GVariant* call(GDBusConnection* bus, const char* path, const char* iface, const char* method,
                GVariant* args, const GVariantType* replyType) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kService, path, iface, method, args, replyType,
-                                                G_DBUS_CALL_FLAGS_NONE, kQueryTimeoutMs, nullptr, &error);
-  if (error) g_error_free(error);
-  return reply;
+  return g_dbus_connection_call_sync(bus, kService, path, iface, method, args, replyType, G_DBUS_CALL_FLAGS_NONE,
+                                     kQueryTimeoutMs, nullptr, nullptr);
 }
 
 std::string defaultDevice(GDBusConnection* bus) {
@@ -77,10 +74,9 @@ class Verification : public std::enable_shared_from_this<Verification> {
 
   static void onReply(GObject* source, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<Pending*>(data);
-    GError* error = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-    bool ok = error == nullptr;
-    if (error) g_error_free(error);
+    // No reply exactly when the call failed.
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+    bool ok = reply != nullptr;
     if (pending->next) pending->next(pending->self.get(), ok);
     delete pending;
   }

@@ -8,13 +8,11 @@ namespace widgetpicture {
 
 std::optional<std::string> png(GdkTexture* texture) {
   if (!texture) return std::nullopt;
-  GBytes* bytes = gdk_texture_save_to_png_bytes(texture);
+  GOwned<GBytes, g_bytes_unref> bytes(gdk_texture_save_to_png_bytes(texture));
   if (!bytes) return std::nullopt;
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data, size);
-  g_bytes_unref(bytes);
-  return out;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data, size);
 }
 
 std::optional<std::string> png(Gtk::Widget& widget) {
@@ -26,11 +24,11 @@ std::optional<std::string> png(Gtk::Widget& widget) {
   GtkSnapshot* snapshot = gtk_snapshot_new();
   gdk_paintable_snapshot(paintable.get(), GDK_SNAPSHOT(snapshot), width, height);
   paintable.reset();
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  GOwned<GskRenderNode, gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
   if (!node) return std::nullopt;
   graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-  auto texture = adoptGObject(gsk_renderer_render_texture(renderer, node, &area));
-  gsk_render_node_unref(node);
+  auto texture = adoptGObject(gsk_renderer_render_texture(renderer, node.get(), &area));
+  node.reset();
   return png(texture.get());
 }
 
