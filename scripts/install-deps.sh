@@ -11,7 +11,8 @@ packages=(
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth openbox dunst dbus dbus-x11 libnotify-bin xdotool
   desktop-file-utils appstream
-  python3 sox openssl curl fonts-dejavu-core libglib2.0-bin nodejs
+  python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
+  gsettings-desktop-schemas glib-networking nodejs
 )
 
 missing=()

@@ -37,7 +37,7 @@ fs::path configured(const std::string& templateName, const std::string& name) {
 
 TEST(DesktopFiles, TheLauncherEntryIsValid) {
   auto entry = configured("app.desktop.in", std::string(buildconfig::kBundleId) + ".desktop");
-  if (!fs::exists("/usr/bin/desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+  ASSERT_TRUE(fs::exists("/usr/bin/desktop-file-validate")) << "scripts/install-deps.sh installs desktop-file-utils";
   auto result = runProcess({"/usr/bin/desktop-file-validate", entry.string()});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(result.out, "");
@@ -45,7 +45,7 @@ TEST(DesktopFiles, TheLauncherEntryIsValid) {
 
 TEST(DesktopFiles, TheAppStreamMetadataIsValid) {
   auto metainfo = configured("app.metainfo.xml.in", std::string(buildconfig::kBundleId) + ".metainfo.xml");
-  if (!fs::exists("/usr/bin/appstreamcli")) GTEST_SKIP() << "appstreamcli is not installed";
+  ASSERT_TRUE(fs::exists("/usr/bin/appstreamcli")) << "scripts/install-deps.sh installs appstream";
   auto result = runProcess({"/usr/bin/appstreamcli", "validate", "--no-net", "--no-color", metainfo.string()});
   EXPECT_EQ(result.exitCode, 0) << result.out;
 }

@@ -48,7 +48,7 @@ class DevServicePageScript : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     auto node = findNode();
-    if (!node) GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node) << "node is not installed: scripts/install-deps.sh installs it";
     node_ = *node;
     dir_ = fs::temp_directory_path() / ("quorix-page-" + std::to_string(getpid()));
     fs::create_directories(dir_);

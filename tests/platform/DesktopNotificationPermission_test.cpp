@@ -94,7 +94,7 @@ TEST_F(NotificationPermissionTest, AnAnsweringServiceMeansAuthorized) {
 }
 
 TEST_F(NotificationPermissionTest, TheSwitchOffMeansDeniedEvenWithAService) {
-  if (!schemaInstalled()) GTEST_SKIP() << "no GNOME notification schema on this machine";
+  ASSERT_TRUE(schemaInstalled()) << "no GNOME notification schema: scripts/install-deps.sh installs it";
   PrivateBus bus;
   FakeNotificationServer server(bus.address());
   DesktopNotificationPermission permission(kId, bus.address());
