@@ -13,6 +13,8 @@
 #include "app/UpdateCheck.h"
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
+#include "cabinet/DownloadProgress.h"
+#include "cabinet/DownloadsButton.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
@@ -35,6 +37,8 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> 
 
 AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators)
     : app_(std::move(app)), collaborators_(std::move(collaborators)) {
+  downloads_ = std::make_shared<DownloadsModel>();
+  downloadProgress_ = std::make_shared<DownloadProgress>(downloads_);
   dialogs_ = collaborators_.dialogs;
   if (!dialogs_)
     dialogs_ = std::make_shared<DialogPresenter>(
@@ -101,7 +105,8 @@ void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
   // The new frame replaces the old one with every overlay on it.
   overlays_->removeSetup();
   overlays_->removePin();
-  mainWindow_->setContent(std::move(screen));
+  ScreenFrame& frame = mainWindow_->setContent(std::move(screen));
+  frame.addToFooter(std::make_unique<DownloadsButton>(downloads_, platform().files, platform().urls));
 }
 
 void AppDelegate::showLogin(const std::string& note) {
@@ -137,6 +142,7 @@ void AppDelegate::startCabinet() {
   view->delegate = this;
   if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
   view->onSound = [beep = platform().beep] { chime::play(beep); };
+  view->setDownloadProgress(downloadProgress_);
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;

@@ -17,6 +17,8 @@
 class AlertPresenter;
 class AlertRouter;
 class CabinetView;
+class DownloadProgress;
+class DownloadsModel;
 class MainWindow;
 class OverlayStack;
 class Popup;
@@ -79,6 +81,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   Popup& popup();
   SelfTest* selfTest() { return selfTest_.get(); }
   const Menubar& menubar() const { return menubar_; }
+  // This run's downloads, from every cabinet.
+  const DownloadsModel& downloads() const { return *downloads_; }
 
  private:
   AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
@@ -98,6 +102,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::shared_ptr<AlertRouter> router_;
   CabinetView* cabinet_ = nullptr;  // owned by the frame while present
   std::shared_ptr<SelfTest> selfTest_;
+  std::shared_ptr<DownloadsModel> downloads_;
+  std::shared_ptr<DownloadProgress> downloadProgress_;
   Menubar menubar_;
   unsigned cabinetRun_ = 0;  // tells a replaced cabinet from the one a setup check asked about
   Screen screen_ = Screen::none;

@@ -8,7 +8,12 @@
 #include "BuildConfig.h"
 #include "service/API.h"
 #include "ui/Logo.h"
+#include "ui/ModalAlert.h"
 #include "ui/DeleteLater.h"
+
+int alertCancelButton(const Alert& alert) {
+  return alert.buttons.size() > 1 ? static_cast<int>(alert.buttons.size()) - 1 : 0;
+}
 
 struct DialogPresenter::Open {
   std::unique_ptr<Gtk::MessageDialog> dialog;
@@ -26,19 +31,12 @@ DialogPresenter::~DialogPresenter() {
 
 void DialogPresenter::present(const Alert& alert, std::function<void(int)> answered) {
   Gtk::Window* parent = parent_ ? parent_() : nullptr;
-  auto dialog = parent ? std::make_unique<Gtk::MessageDialog>(*parent, alert.message, false, Gtk::MessageType::INFO,
-                                                              Gtk::ButtonsType::NONE, true)
-                       : std::make_unique<Gtk::MessageDialog>(alert.message, false, Gtk::MessageType::INFO,
-                                                              Gtk::ButtonsType::NONE, true);
-  dialog->set_secondary_text(alert.informative);
   std::vector<std::string> titles = alert.buttons;
   if (titles.empty()) titles.push_back(kAlertOk);
   const int count = static_cast<int>(titles.size());
-  for (int i = 0; i < count; ++i) {
-    Gtk::Button* button = dialog->add_button(titles[i], i);
-    if (i == 0 && button) button->add_css_class("suggested-action");
-  }
-  dialog->set_default_response(0);
+  std::vector<ui::AlertButton> buttons;
+  for (int i = 0; i < count; ++i) buttons.push_back({titles[i], i});
+  auto dialog = ui::modalAlert(parent, alert.message, alert.informative, buttons, alertCancelButton(alert));
   if (count > 1) {
     // Like the platform's alert: no answer is taken for the operator.
     dialog->set_deletable(false);

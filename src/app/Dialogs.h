@@ -13,7 +13,8 @@ class Window;
 }  // namespace Gtk
 
 // One alert as the shell asks for it: a message, an informative text under it and the
-// buttons, the first of which is the default (Return presses it).
+// buttons, the first of which is the default (Return presses it); the last of several is the
+// cancelling one (Escape presses it).
 struct Alert {
   std::string message;
   std::string informative;
@@ -26,6 +27,9 @@ struct Alert {
 // The title of the single default button.
 inline constexpr const char* kAlertOk = "OK";
 
+// The button Escape presses: the last of several, else the single one.
+int alertCancelButton(const Alert& alert);
+
 // Shows alerts one call at a time and reports the button chosen: 0 for the first. The shell
 // uses the modal dialogs below; tests put in a presenter that answers by itself.
 class AlertPresenter {
@@ -35,8 +39,9 @@ class AlertPresenter {
 };
 
 // Modal message dialogs over the window `parent` yields at the time of each alert (none: a
-// dialog of its own). An alert with several buttons is left only through one of them; one
-// with a single button may also be closed, which counts as that button. Dialogs still open
+// dialog of its own). An alert with several buttons is left only through one of them (Escape
+// presses the cancelling one); one with a single button may also be closed, which counts as
+// that button. Dialogs still open
 // when the presenter goes are closed without an answer.
 class DialogPresenter : public AlertPresenter {
  public:

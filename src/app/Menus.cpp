@@ -151,12 +151,12 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
 }
 
 Alert logoutAlert() {
-  return {"Выйти из аккаунта на этом Mac?", "Диалоги перестанут приходить в программу. Войти снова — по коду из письма.",
+  return {"Выйти из аккаунта на этом компьютере?", "Диалоги перестанут приходить в программу. Войти снова — по коду из письма.",
           {"Выйти", "Отмена"}};
 }
 
 Alert loginItemFailedAlert() {
-  return {"Не получилось", "Включите Quorix вручную: Системные настройки → Основные → Объекты входа.", {}};
+  return {"Не получилось", "Включите Quorix вручную: добавьте его в «Автозапуск» в настройках системы.", {}};
 }
 
 void toggleLoginItem(Autostart& autostart, AlertPresenter& alerts, const Menubar& menubar) {

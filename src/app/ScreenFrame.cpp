@@ -38,3 +38,11 @@ int ScreenFrame::railWidth() const {
   rail_.get_size_request(w, h);
   return w;
 }
+
+void ScreenFrame::addToFooter(std::unique_ptr<Gtk::Widget> widget) {
+  if (footerItem_) footer_.remove(*footerItem_);
+  footerItem_ = std::move(widget);
+  if (!footerItem_) return;
+  footerItem_->set_margin_end(8);
+  footer_.append(*footerItem_);
+}

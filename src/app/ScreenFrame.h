@@ -17,10 +17,14 @@ class ScreenFrame : public Gtk::Box {
   void setRailWidth(double width);
   int railWidth() const;
   const Gtk::Label& versionLabel() const { return version_; }
+  // A small control at the footer's end, after the version (the downloads button).
+  void addToFooter(std::unique_ptr<Gtk::Widget> widget);
+  Gtk::Widget* footerItem() { return footerItem_.get(); }
 
  private:
   std::unique_ptr<Gtk::Widget> screen_;
   Gtk::Overlay area_;
   Gtk::Box footer_, rail_;
   Gtk::Label version_;
+  std::unique_ptr<Gtk::Widget> footerItem_;
 };

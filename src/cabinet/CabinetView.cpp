@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "cabinet/DownloadProgress.h"
 #include "cabinet/DownloadSaver.h"
 #include "cabinet/PagePanels.h"
 #include "cabinet/rules/NavigationPolicy.h"
@@ -282,7 +283,11 @@ bool CabinetView::scriptDialog(WebKitScriptDialog* dialog) { return panels_->scr
 
 bool CabinetView::runFileChooser(WebKitFileChooserRequest* request) { return panels_->fileChooser(request); }
 
-void CabinetView::downloadStarted(WebKitDownload* download) { downloads_->started(download); }
+void CabinetView::downloadStarted(WebKitDownload* download) {
+  downloads_->started(download);
+  if (progress_) progress_->started(download);
+}
+
 
 void CabinetView::receive(const std::string& json) {
   auto message = cabinet::parseBridgeMessage(json);

@@ -17,6 +17,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/Platform.h"
 
+class DownloadProgress;
 class DownloadSaver;
 class PagePanels;
 
@@ -48,6 +49,8 @@ class CabinetView : public Gtk::Overlay {
   // Calls quorixNative.<name>(args…) in the page, when the page defines it.
   void run(const std::string& name, const std::vector<std::string>& args);
   void stopLoading();
+  // Downloads started from now on are followed by `progress` too, which may outlive the view.
+  void setDownloadProgress(std::shared_ptr<DownloadProgress> progress) { progress_ = std::move(progress); }
 
   double pageZoom() const;
   void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
@@ -93,6 +96,7 @@ class CabinetView : public Gtk::Overlay {
   Gtk::Label offline_;
   cabinet::OfflineRetry retry_;
   std::unique_ptr<DownloadSaver> downloads_;
+  std::shared_ptr<DownloadProgress> progress_;
   std::unique_ptr<PagePanels> panels_;
   bool cookieStored_ = false;
   bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion

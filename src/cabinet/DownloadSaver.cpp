@@ -13,7 +13,11 @@ DownloadSaver::~DownloadSaver() {
 
 void DownloadSaver::started(WebKitDownload* download) {
   if (downloads_.count(download)) return;
-  downloads_.emplace(download, Watched{refGObject(download), {}});
+  Watched watched{refGObject(download), {}, {}};
+  // The page the download started from, while the view still shows it.
+  if (WebKitWebView* view = webkit_download_get_web_view(download))
+    if (const char* page = webkit_web_view_get_uri(view)) watched.referrer = page;
+  downloads_.emplace(download, std::move(watched));
   connectSignalWithEmitter<&DownloadSaver::decideDestination>(download, "decide-destination", this);
   connectSignalWithEmitter<&DownloadSaver::failed>(download, "failed", this);
   connectSignalWithEmitter<&DownloadSaver::finished>(download, "finished", this);
@@ -56,10 +60,11 @@ void DownloadSaver::finished(WebKitDownload* download) {
   std::string origin;
   if (WebKitURIRequest* request = webkit_download_get_request(download))
     if (const char* uri = webkit_uri_request_get_uri(request)) origin = uri;
+  const std::string referrer = it->second.referrer;
   forget(download);
   if (file.empty()) return;
-  fileattrs::set(file, "com.apple.quarantine", cabinet::quarantineValue(std::time(nullptr)));
-  if (!origin.empty()) fileattrs::set(file, "xdg.origin.url", origin);
+  for (const auto& [name, value] : cabinet::downloadMarks(std::time(nullptr), origin, referrer))
+    fileattrs::set(file, name, value);
   if (files_) files_->showItem(file);
 }
 

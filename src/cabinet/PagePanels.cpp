@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/ModalAlert.h"
+
 PagePanels::~PagePanels() {
   for (auto& alert : alerts_)
     if (alert.dialog) webkit_script_dialog_close(alert.dialog.get());
@@ -27,16 +29,11 @@ bool PagePanels::scriptDialog(WebKitScriptDialog* dialog) {
   }
   const char* message = webkit_script_dialog_get_message(dialog);
   const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-  auto window = std::make_unique<Gtk::MessageDialog>(message ? message : "", false, Gtk::MessageType::OTHER,
-                                                     confirm ? Gtk::ButtonsType::NONE : Gtk::ButtonsType::OK,
-                                                     true);
-  if (confirm) {
-    window->add_button("OK", Gtk::ResponseType::OK);
-    window->add_button("Отмена", Gtk::ResponseType::CANCEL);
-    window->set_default_response(Gtk::ResponseType::OK);
-  }
-  if (Gtk::Window* parent = this->window()) window->set_transient_for(*parent);
-  window->set_title("Quorix");
+  using Response = Gtk::ResponseType;
+  std::vector<ui::AlertButton> buttons{{"OK", static_cast<int>(Response::OK)}};
+  if (confirm) buttons.push_back({"Отмена", static_cast<int>(Response::CANCEL)});
+  auto window = ui::modalAlert(this->window(), message ? message : "", "", buttons,
+                               static_cast<int>(confirm ? Response::CANCEL : Response::OK));
   auto& alert = alerts_.emplace_back();
   alert.window = std::move(window);
   alert.dialog.reset(webkit_script_dialog_ref(dialog));

@@ -68,17 +68,17 @@ inline constexpr const char* kNotificationsTitle = "Разрешите увед�
 inline constexpr const char* kNotificationsText =
     "Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.";
 inline constexpr const char* kDeniedText =
-    "Уведомления для Quorix выключены в macOS. Нажмите кнопку — откроются «Системные настройки → "
-    "Уведомления → Quorix»: включите «Разрешить уведомления». Этот экран закроется сам.";
+    "Уведомления для Quorix выключены в настройках системы. Нажмите кнопку — откроются настройки "
+    "уведомлений: включите уведомления для Quorix. Этот экран закроется сам.";
 inline constexpr const char* kAllowButton = "Разрешить уведомления";
 inline constexpr const char* kOpenSettingsButton = "Открыть настройки уведомлений";
-inline constexpr const char* kAskHint = "macOS спросит разрешение — нажмите «Разрешить».";
-inline constexpr const char* kLaunchTitle = "Запускать вместе с Mac?";
+inline constexpr const char* kAskHint = "Если система спросит разрешение — нажмите «Разрешить».";
+inline constexpr const char* kLaunchTitle = "Запускать при входе в систему?";
 inline constexpr const char* kLaunchText =
     "Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "
     "забыли запустить программу. Выключить можно в меню Quorix → «Открывать при входе в систему».";
 inline constexpr const char* kEnableButton = "Включить автозапуск";
 inline constexpr const char* kSkipLink = "Не сейчас";
 inline constexpr const char* kEnableFailed =
-    "Не получилось включить. Откройте «Системные настройки → Основные → Объекты входа» и добавьте Quorix.";
+    "Не получилось включить. Добавьте Quorix в «Автозапуск» в настройках системы.";
 }  // namespace setup

@@ -71,7 +71,7 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
 
   getCode_.set_margin_top(4);
   emailStep_.append(getCode_);
-  ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac.", 13,
+  ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого компьютера.", 13,
            Weight::regular, Color::muted);
   emailStep_.append(passwordHint_);
   connections_ += emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon));

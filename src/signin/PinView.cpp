@@ -19,7 +19,7 @@ std::string identityOf(PinModel::Mode mode) { return mode == PinModel::Mode::con
 
 PinView::PinView(std::shared_ptr<PinModel> model)
     : model_(std::move(model)),
-      fingerprintLink_("Открыть по Touch ID", Color::ink, [this] { model_->unlockWithFingerprint(); }),
+      fingerprintLink_("Открыть по отпечатку пальца", Color::ink, [this] { model_->unlockWithFingerprint(); }),
       forgot_("Забыли ПИН-код? Войти по почте", Color::muted, [this] { model_->forgot(); }) {
   column_.set_halign(Gtk::Align::FILL);
   ui::text(title_, "", 24, Weight::bold, Color::ink, ui::TextAlign::centre);
@@ -36,7 +36,7 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   column_.append(message_);
 
   ui::setFont(fingerprintLabel_, 14, Weight::regular);
-  fingerprintLabel_.set_text("Открывать по Touch ID");
+  fingerprintLabel_.set_text("Открывать по отпечатку пальца");
   fingerprintRow_.set_halign(Gtk::Align::CENTER);
   fingerprintRow_.append(fingerprintLabel_);
   fingerprintSwitch_.set_valign(Gtk::Align::CENTER);
@@ -94,7 +94,7 @@ void PinView::update() {
       break;
   }
   std::string email = unlock ? prefs::domain().string(prefs::keys::kEmail) : std::string();
-  subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом Mac без почты");
+  subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом компьютере без почты");
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
   field_->update(m.state());

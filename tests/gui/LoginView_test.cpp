@@ -73,7 +73,7 @@ TEST_F(LoginViewTest, EmailStepShowsTheNoteOnlyWhenGiven) {
   for (std::string note : {"", "Сессия закончилась — войдите снова"}) {
     auto& view = show(note);
     EXPECT_TRUE(shows(view, "Вход"));
-    EXPECT_TRUE(shows(view, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого Mac."));
+    EXPECT_TRUE(shows(view, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого компьютера."));
     EXPECT_FALSE(shows(view, "Код из письма"));
     if (!note.empty()) {
       EXPECT_TRUE(shows(view, note));

@@ -19,7 +19,7 @@ using ui::Color;
 using widgets::paletteRgb;
 using widgets::shows;
 
-const std::string kExplanation = "4 цифры — чтобы открыть Quorix на этом Mac без почты";
+const std::string kExplanation = "4 цифры — чтобы открыть Quorix на этом компьютере без почты";
 
 class PinViewTest : public testing::Test {
  protected:
@@ -159,8 +159,8 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
     if (c.fingerprint) prefs::domain().set("touchID", *c.fingerprint);
     if (c.unlock) store::setPin("2468");
     auto& view = show(c.unlock, c.available);
-    EXPECT_EQ(shows(view, "Открывать по Touch ID"), c.toggle) << c.name;
-    auto* link = widgets::button(view, "Открыть по Touch ID");
+    EXPECT_EQ(shows(view, "Открывать по отпечатку пальца"), c.toggle) << c.name;
+    auto* link = widgets::button(view, "Открыть по отпечатку пальца");
     EXPECT_EQ(link && widgets::showing(*link), c.link) << c.name;
     auto* forgot = widgets::button(view, "Забыли ПИН-код? Войти по почте");
     EXPECT_EQ(forgot && widgets::showing(*forgot), c.unlock) << c.name;
@@ -170,7 +170,7 @@ TEST_F(PinViewTest, FingerprintElementsFollowAvailabilityChoiceAndMode) {
       EXPECT_EQ(toggle->get_active(), c.fingerprint.value_or(true)) << c.name;
       // Shown on the repeat step too, and bound both ways.
       view.pinField().input().set_text("1234");
-      EXPECT_TRUE(shows(view, "Открывать по Touch ID")) << c.name;
+      EXPECT_TRUE(shows(view, "Открывать по отпечатку пальца")) << c.name;
       toggle->set_active(!toggle->get_active());
       EXPECT_EQ(model().useFingerprint(), toggle->get_active()) << c.name;
     }

@@ -55,7 +55,7 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedUntilPostponed) {
   announce({{"mac", "999.1"}, {"url", download()}});
   const Alert offer{"Вышла новая версия Quorix 999.1",
                     "Сейчас установлена " + api::version() +
-                        ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.",
+                        ". Скачайте новую версию со страницы загрузки и установите её поверх этой.",
                     {"Скачать", "Позже"}};
 
   // The quiet check after a cabinet start; "Позже" keeps the version.
@@ -149,7 +149,7 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   EXPECT_EQ(dialog.get_transient_for(), &window);
   EXPECT_EQ(std::string(dialog.property_text().get_value()), "Вышла новая версия Quorix 999.1");
   EXPECT_EQ(std::string(dialog.property_secondary_text().get_value()),
-            "Сейчас установлена " + api::version() + ". Скачайте DMG и перетащите Quorix в «Программы» с заменой.");
+            "Сейчас установлена " + api::version() + ". Скачайте новую версию со страницы загрузки и установите её поверх этой.");
   EXPECT_EQ(buttonTitle(dialog, 0), "Скачать");
   EXPECT_EQ(buttonTitle(dialog, 1), "Позже");
   EXPECT_EQ(buttonTitle(dialog, 2), "");

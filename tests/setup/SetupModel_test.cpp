@@ -168,7 +168,7 @@ TEST_F(SetupModelTest, AFailedEnableShowsTheAdviceAndStays) {
   model->changed.connect([&] { ++changes; });
   model->enableLaunch();
   EXPECT_EQ(model->message(),
-            "Не получилось включить. Откройте «Системные настройки → Основные → Объекты входа» и добавьте Quorix.");
+            "Не получилось включить. Добавьте Quorix в «Автозапуск» в настройках системы.");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(autostart->settingsOpened, 1);
   EXPECT_FALSE(prefs::domain().object("launchAsked"));

@@ -37,4 +37,12 @@ std::string quarantineValue(std::time_t now) {
   return value;
 }
 
+std::vector<std::pair<std::string, std::string>> downloadMarks(std::time_t now, const std::string& origin,
+                                                                const std::string& referrer) {
+  std::vector<std::pair<std::string, std::string>> marks{{"com.apple.quarantine", quarantineValue(now)}};
+  if (!origin.empty()) marks.emplace_back("xdg.origin.url", origin);
+  if (!referrer.empty()) marks.emplace_back("xdg.referrer.url", referrer);
+  return marks;
+}
+
 }  // namespace cabinet

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Where a download is saved: in the Downloads folder, under a name that overwrites nothing.
 namespace cabinet {
@@ -23,5 +25,11 @@ std::filesystem::path uniqueDestination(const std::filesystem::path& folder,
 
 // The mark of a file downloaded from the internet: "0081;<seconds, 8+ lower-case hex>;Quorix;".
 std::string quarantineValue(std::time_t now);
+
+// The user attributes of a finished download, name and value, as the desktop's browsers set
+// them: the quarantine mark, "xdg.origin.url" (the file's own address) and "xdg.referrer.url"
+// (the page the download started from); an empty address is left out.
+std::vector<std::pair<std::string, std::string>> downloadMarks(std::time_t now, const std::string& origin,
+                                                                const std::string& referrer);
 
 }  // namespace cabinet

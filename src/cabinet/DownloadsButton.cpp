@@ -1,0 +1,68 @@
+#include "cabinet/DownloadsButton.h"
+
+#include "cabinet/DownloadRow.h"
+
+#include "platform/core/FileManager.h"
+#include "platform/core/UrlLauncher.h"
+
+namespace {
+constexpr int kListWidth = 320;
+constexpr int kListMaxHeight = 360;
+}  // namespace
+
+DownloadsButton::DownloadsButton(std::shared_ptr<DownloadsModel> list, std::shared_ptr<FileManager> files,
+                                 std::shared_ptr<UrlLauncher> urls)
+    : list_(std::move(list)), files_(std::move(files)), urls_(std::move(urls)) {
+  add_css_class("quorix-downloads");
+  set_has_frame(false);
+  set_valign(Gtk::Align::CENTER);
+  set_direction(Gtk::ArrowType::UP);
+  set_child(title_);
+  box_.set_margin(12);
+  box_.set_size_request(kListWidth, -1);
+  scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+  scroller_.set_propagate_natural_height(true);
+  scroller_.set_max_content_height(kListMaxHeight);
+  scroller_.set_child(box_);
+  popover_.set_child(scroller_);
+  set_popover(popover_);
+  if (list_) changed_ = list_->changed.connect(lifetime_.guard([this] { update(); }));
+  update();
+}
+
+DownloadsButton::~DownloadsButton() {
+  lifetime_.end();
+  changed_.disconnect();
+  unset_popover();
+}
+
+void DownloadsButton::update() {
+  const auto& entries = list_ ? list_->entries() : std::vector<DownloadsModel::Entry>{};
+  set_visible(!entries.empty());
+  title_.set_text(list_ ? downloads::buttonText(*list_) : downloads::kButtonTitle);
+  // Newest first: each new row goes on top; existing rows keep their widgets and focus.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    auto& row = rows_[it->id];
+    if (!row) {
+      row = std::make_unique<DownloadRow>();
+      const unsigned id = it->id;
+      row->showButton().signal_clicked().connect(lifetime_.guard([this, id] {
+        const auto* entry = list_->find(id);
+        if (entry && downloads::offersFile(*entry) && files_) files_->showItem(entry->file);
+      }));
+      row->openButton().signal_clicked().connect(lifetime_.guard([this, id] {
+        const auto* entry = list_->find(id);
+        if (entry && downloads::offersFile(*entry) && urls_) urls_->open(downloads::fileUri(entry->file));
+      }));
+      box_.prepend(*row);
+    }
+    row->show(*it);
+  }
+}
+
+std::vector<DownloadRow*> DownloadsButton::rows() const {
+  std::vector<DownloadRow*> out;
+  for (Gtk::Widget* child = const_cast<Gtk::Box&>(box_).get_first_child(); child; child = child->get_next_sibling())
+    if (auto* row = dynamic_cast<DownloadRow*>(child)) out.push_back(row);
+  return out;
+}
