@@ -4,7 +4,6 @@
 
 #include "cabinet/rules/DownloadName.h"
 #include "platform/core/GObjectPtr.h"
-#include "platform/core/SignalConnect.h"
 
 namespace {
 
@@ -29,10 +28,23 @@ DownloadProgress::~DownloadProgress() {
 void DownloadProgress::started(WebKitDownload* download) {
   if (!list_ || entries_.count(download)) return;
   entries_.emplace(static_cast<WebKitDownload*>(g_object_ref(download)), list_->add(provisionalName(download)));
-  connectSignal<&DownloadProgress::createdDestination>(download, "created-destination", this);
-  connectSignal<&DownloadProgress::receivedData>(download, "received-data", this);
-  connectSignal<&DownloadProgress::failed>(download, "failed", this);
-  connectSignal<&DownloadProgress::finished>(download, "finished", this);
+  // The handlers need the download itself, which the typed connections leave out.
+  g_signal_connect(download, "created-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* path, gpointer self) {
+                     static_cast<DownloadProgress*>(self)->createdDestination(d, path);
+                   }),
+                   this);
+  g_signal_connect(download, "received-data", G_CALLBACK(+[](WebKitDownload* d, guint64 length, gpointer self) {
+                     static_cast<DownloadProgress*>(self)->receivedData(d, length);
+                   }),
+                   this);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer self) {
+                     static_cast<DownloadProgress*>(self)->failed(d, error);
+                   }),
+                   this);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
+                     static_cast<DownloadProgress*>(self)->finished(d);
+                   }),
+                   this);
 }
 
 DownloadsModel::Failure DownloadProgress::failure(const GError* error, bool madeFile) {

@@ -16,6 +16,8 @@ class DownloadRow : public Gtk::Box {
   const Gtk::Label& name() const { return name_; }
   const Gtk::Label& status() const { return status_; }
   const Gtk::ProgressBar& bar() const { return bar_; }
+  // The two ways to the file, offered together.
+  bool offersFile() const { return actions_.get_visible(); }
   Gtk::Button& showButton() { return show_; }
   Gtk::Button& openButton() { return open_; }
 

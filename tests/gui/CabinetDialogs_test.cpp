@@ -2,6 +2,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include "gui/CabinetFixture.h"
+#include "support/Process.h"
 
 namespace cabinettest {
 namespace {
@@ -64,6 +65,33 @@ TEST_F(CabinetTest, ADialogStillOpenWhenTheViewGoesIsClosed) {
   view.reset();
   pumpPending();
   EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(CabinetTest, ThePagesDialogsAreTitledFixedAndAnsweredFromTheKeyboard) {
+  open();
+  ASSERT_TRUE(waitLoaded());
+  struct Case {
+    const char* kind;
+    const char* key;
+    const char* answer;
+  };
+  for (const Case& c : std::vector<Case>{{"confirm", "Escape", "false"},
+                                         {"confirm", "Return", "true"},
+                                         {"alert", "Escape", "undefined"},
+                                         {"alert", "Return", "undefined"}}) {
+    delegate.calls.clear();
+    script(std::string("setTimeout(function() { report('") + c.kind + "', " + c.kind + "('Точно?')); }, 0)");
+    Gtk::MessageDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (dialog = openDialog()) != nullptr && dialog->is_active(); })) << c.kind;
+    EXPECT_EQ(std::string(dialog->get_title()), "Quorix");
+    EXPECT_FALSE(dialog->get_resizable());
+    EXPECT_TRUE(dialog->get_modal());
+    EXPECT_EQ(dialog->get_transient_for(), window.get());
+    runProcess({"/usr/bin/xdotool", "key", c.key});
+    ASSERT_TRUE(waitCalls(1)) << c.kind << " " << c.key;
+    EXPECT_EQ(delegate.calls[0], std::string("actionResult ") + c.kind + " ok " + c.answer) << c.key;
+    ASSERT_TRUE(pumpUntil([&] { return openDialog() == nullptr; }));
+  }
 }
 
 }  // namespace

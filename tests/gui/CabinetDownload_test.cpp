@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "cabinet/DownloadProgress.h"
+#include "cabinet/DownloadsModel.h"
 #include "cabinet/rules/JsString.h"
 #include "gui/CabinetFixture.h"
 #include "platform/core/FileAttributes.h"
@@ -130,6 +132,59 @@ TEST_F(CabinetDownloadTest, ALinkWithTheDownloadAttributeIsSavedUnderItsName) {
   EXPECT_EQ(contents(folder / "saved.txt"), "plain");
   EXPECT_EQ(contents(folder / "made.txt"), "made here");
   EXPECT_EQ(webkit_web_view_get_uri(view->web()), server.origin() + "/app");
+}
+
+TEST_F(CabinetDownloadTest, AFinishedFileNamesThePageItCameFromAndIsListed) {
+  auto list = std::make_shared<DownloadsModel>();
+  attachment("/static/report.pdf", "attachment; filename=\"report.pdf\"", std::string(3000, 'r'),
+             "application/pdf");
+  std::ofstream(folder / "report.pdf") << "older";
+  open();
+  view->setDownloadProgress(std::make_shared<DownloadProgress>(list));
+  ASSERT_TRUE(waitLoaded());
+  follow("/static/report.pdf");
+  ASSERT_TRUE(waitShown(1));
+  ASSERT_TRUE(pumpUntil([&] { return !list->entries().empty() && list->entries()[0].state != DownloadsModel::State::running; }));
+
+  const auto& entry = list->entries()[0];
+  EXPECT_EQ(entry.state, DownloadsModel::State::finished);
+  EXPECT_EQ(entry.name, "report 2.pdf");
+  EXPECT_EQ(entry.file, folder / "report 2.pdf");
+  EXPECT_EQ(entry.received, 3000u);
+  EXPECT_TRUE(downloads::offersFile(entry));
+  const auto file = folder / "report 2.pdf";
+  if (!fileattrs::get(file, "com.apple.quarantine") && !fileattrs::set(file, "probe", "1")) {
+    std::cerr << "note: " << folder << " refuses user extended attributes; marks not checked\n";
+    return;
+  }
+  EXPECT_EQ(fileattrs::get(file, "xdg.referrer.url"), server.origin() + "/app");
+  EXPECT_EQ(fileattrs::get(file, "xdg.origin.url"), server.origin() + "/static/report.pdf");
+  EXPECT_TRUE(fileattrs::get(file, "com.apple.quarantine"));
+}
+
+TEST_F(CabinetDownloadTest, ADownloadWithNowhereToGoIsListedWithItsReason) {
+  auto list = std::make_shared<DownloadsModel>();
+  attachment("/static/a.txt", "attachment; filename=\"a.txt\"", "first");
+  // The desktop's download folder is a plain file: there is nowhere to save.
+  const fs::path home = getenv("HOME");
+  const fs::path config = getenv("XDG_CONFIG_HOME");
+  fs::create_directories(config);
+  std::ofstream(home / "not-a-folder") << "x";
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/not-a-folder\"\n";
+  g_reload_user_special_dirs_cache();
+  open();
+  view->setDownloadProgress(std::make_shared<DownloadProgress>(list));
+  ASSERT_TRUE(waitLoaded());
+  follow("/static/a.txt");
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !list->entries().empty() && list->entries()[0].state != DownloadsModel::State::running; }));
+  const auto& entry = list->entries()[0];
+  EXPECT_EQ(entry.state, DownloadsModel::State::failed);
+  EXPECT_EQ(downloads::statusText(entry), "Не удалось сохранить: нет папки «Загрузки»");
+  EXPECT_FALSE(downloads::offersFile(entry));
+  EXPECT_TRUE(files->shown.empty());
+  fs::remove(config / "user-dirs.dirs");
+  g_reload_user_special_dirs_cache();
 }
 
 }  // namespace
