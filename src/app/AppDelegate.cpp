@@ -14,6 +14,7 @@
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
 #include "cabinet/DownloadProgress.h"
+#include "cabinet/DownloadRow.h"
 #include "cabinet/DownloadsButton.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/Guard.h"
@@ -273,6 +274,19 @@ void AppDelegate::startSelfTest() {
   b.popup = guarded(weak, [](AppDelegate& self) { return &self.router_->popup(); });
   b.badge = guarded(weak, [](AppDelegate& self) { return self.router_->badgeLabel(); });
   b.notified = guarded(weak, [](AppDelegate& self) { return self.router_->notified(); });
+  b.downloads = guarded(weak, [](AppDelegate& self) {
+    std::vector<std::string> lines;
+    auto* frame = self.frame();
+    // What the footer's list shows: name, size or reason, and the buttons offered.
+    if (auto* button = frame ? dynamic_cast<DownloadsButton*>(frame->footerItem()) : nullptr)
+      for (DownloadRow* row : button->rows()) {
+        std::string line = row->name().get_text() + ": " + row->status().get_text();
+        if (row->offersFile())
+          line += " [" + row->showButton().get_label() + ", " + row->openButton().get_label() + "]";
+        lines.push_back(line);
+      }
+    return lines;
+  });
   b.windowHidden = guarded(weak, [](AppDelegate& self) { return !self.window().get_visible(); });
   selfTest_ = b.start(window());
 }

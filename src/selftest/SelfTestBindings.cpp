@@ -35,9 +35,10 @@ std::shared_ptr<SelfTest> SelfTestBindings::start(Gtk::Window& window) const {
     auto* p = popup();
     if (p && p->model().message()) p->model().onAnswer(*p->model().message());
   };
-  harness->state = [badge = this->badge, notified = this->notified, hidden = this->windowHidden] {
+  harness->state = [badge = this->badge, notified = this->notified, hidden = this->windowHidden,
+                    downloads = this->downloads] {
     return selftest::stateReport(badge ? badge() : std::nullopt, notified ? notified() : std::vector<std::string>{},
-                                 hidden && hidden());
+                                 hidden && hidden(), downloads ? downloads() : std::vector<std::string>{});
   };
   harness->setText = [popup](const std::string& text) {
     if (auto* p = popup()) p->model().setText(text);

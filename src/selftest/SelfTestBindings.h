@@ -23,6 +23,7 @@ struct SelfTestBindings {
   std::function<std::optional<std::string>()> badge;
   std::function<std::vector<std::string>()> notified;
   std::function<bool()> windowHidden;
+  std::function<std::vector<std::string>()> downloads;  // the window's list, one line per entry
 
   // The harness over `window` (which must outlive it) with these bindings; nothing when the
   // preference "debugDir" is not set.

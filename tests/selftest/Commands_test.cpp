@@ -92,4 +92,10 @@ TEST(SelfTestCommands, StateReport) {
             "badge=- notified=[\"Анна: привет\", \"Б \\\"в\\\"\\\\\\nг\"] hidden=true");
 }
 
+TEST(SelfTestCommands, StateReportListsTheWindowsDownloads) {
+  EXPECT_EQ(selftest::stateReport("-", {}, false, {}), "badge=- notified=[] hidden=false");
+  EXPECT_EQ(selftest::stateReport("-", {}, false, {"report.pdf: 12 КБ [Показать в папке, Открыть]"}),
+            "badge=- notified=[] hidden=false downloads=[\"report.pdf: 12 КБ [Показать в папке, Открыть]\"]");
+}
+
 }  // namespace

@@ -77,15 +77,23 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::string stateReport(const std::optional<std::string>& badge, const std::vector<std::string>& notified,
-                        bool hidden) {
+namespace {
+std::string quotedList(const std::vector<std::string>& lines) {
   std::string list = "[";
-  for (size_t i = 0; i < notified.size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i) list += ", ";
-    list += quoted(notified[i]);
+    list += quoted(lines[i]);
   }
-  list += "]";
-  return "badge=" + badge.value_or("-") + " notified=" + list + " hidden=" + (hidden ? "true" : "false");
+  return list + "]";
+}
+}  // namespace
+
+std::string stateReport(const std::optional<std::string>& badge, const std::vector<std::string>& notified,
+                        bool hidden, const std::vector<std::string>& downloads) {
+  std::string report =
+      "badge=" + badge.value_or("-") + " notified=" + quotedList(notified) + " hidden=" + (hidden ? "true" : "false");
+  if (!downloads.empty()) report += " downloads=" + quotedList(downloads);
+  return report;
 }
 
 }  // namespace selftest

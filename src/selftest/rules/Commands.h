@@ -30,9 +30,10 @@ struct ScriptResult {
 // "ERROR " + description, a string unchanged, a number in decimal, "nil" for no value.
 std::string resultText(const ScriptResult& result);
 
-// badge=LABEL|- notified=["line", ...] hidden=true|false
+// badge=LABEL|- notified=["line", ...] hidden=true|false, then downloads=["line", ...] when the
+// window lists any.
 std::string stateReport(const std::optional<std::string>& badge, const std::vector<std::string>& notified,
-                        bool hidden);
+                        bool hidden, const std::vector<std::string>& downloads = {});
 // A text as a double-quoted literal with quotes, backslashes and line breaks escaped.
 std::string quoted(const std::string& text);
 
