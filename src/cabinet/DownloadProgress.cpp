@@ -4,6 +4,7 @@
 
 #include "cabinet/rules/DownloadName.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/SignalConnect.h"
 
 namespace {
 
@@ -28,23 +29,10 @@ DownloadProgress::~DownloadProgress() {
 void DownloadProgress::started(WebKitDownload* download) {
   if (!list_ || entries_.count(download)) return;
   entries_.emplace(static_cast<WebKitDownload*>(g_object_ref(download)), list_->add(provisionalName(download)));
-  // The handlers need the download itself, which the typed connections leave out.
-  g_signal_connect(download, "created-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* path, gpointer self) {
-                     static_cast<DownloadProgress*>(self)->createdDestination(d, path);
-                   }),
-                   this);
-  g_signal_connect(download, "received-data", G_CALLBACK(+[](WebKitDownload* d, guint64 length, gpointer self) {
-                     static_cast<DownloadProgress*>(self)->receivedData(d, length);
-                   }),
-                   this);
-  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer self) {
-                     static_cast<DownloadProgress*>(self)->failed(d, error);
-                   }),
-                   this);
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
-                     static_cast<DownloadProgress*>(self)->finished(d);
-                   }),
-                   this);
+  connectSignalWithEmitter<&DownloadProgress::createdDestination>(download, "created-destination", this);
+  connectSignalWithEmitter<&DownloadProgress::receivedData>(download, "received-data", this);
+  connectSignalWithEmitter<&DownloadProgress::failed>(download, "failed", this);
+  connectSignalWithEmitter<&DownloadProgress::finished>(download, "finished", this);
 }
 
 DownloadsModel::Failure DownloadProgress::failure(const GError* error, bool madeFile) {

@@ -26,13 +26,12 @@ DownloadsButton::DownloadsButton(std::shared_ptr<DownloadsModel> list, std::shar
   scroller_.set_child(box_);
   popover_.set_child(scroller_);
   set_popover(popover_);
-  if (list_) changed_ = list_->changed.connect(lifetime_.guard([this] { update(); }));
+  if (list_) connections_ += list_->changed.connect([this] { update(); });
   update();
 }
 
 DownloadsButton::~DownloadsButton() {
-  lifetime_.end();
-  changed_.disconnect();
+  connections_.clear();
   unset_popover();
 }
 
@@ -46,14 +45,14 @@ void DownloadsButton::update() {
     if (!row) {
       row = std::make_unique<DownloadRow>();
       const unsigned id = it->id;
-      row->showButton().signal_clicked().connect(lifetime_.guard([this, id] {
+      connections_ += row->showButton().signal_clicked().connect([this, id] {
         const auto* entry = list_->find(id);
         if (entry && downloads::offersFile(*entry) && files_) files_->showItem(entry->file);
-      }));
-      row->openButton().signal_clicked().connect(lifetime_.guard([this, id] {
+      });
+      connections_ += row->openButton().signal_clicked().connect([this, id] {
         const auto* entry = list_->find(id);
         if (entry && downloads::offersFile(*entry) && urls_) urls_->open(downloads::fileUri(entry->file));
-      }));
+      });
       box_.prepend(*row);
     }
     row->show(*it);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cabinet/DownloadsModel.h"
-#include "platform/core/Guard.h"
+#include "platform/core/Connections.h"
 
 class DownloadRow;
 class FileManager;
@@ -40,6 +40,5 @@ class DownloadsButton : public Gtk::MenuButton {
   Gtk::ScrolledWindow scroller_;
   Gtk::Box box_{Gtk::Orientation::VERTICAL, 14};
   std::map<unsigned, std::unique_ptr<DownloadRow>> rows_;
-  sigc::connection changed_;
-  Lifetime lifetime_;
+  Connections connections_;
 };

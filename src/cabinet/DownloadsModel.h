@@ -1,14 +1,14 @@
 #pragma once
-#include <sigc++/signal.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/rules/Observable.h"
+
 // This run's downloads as the window lists them, newest first: what each is called, how far
-// it has come, how it ended. Outlives the cabinets that feed it.
-class DownloadsModel {
+// it has come, how it ended; `changed` after every change. Outlives the cabinets that feed it.
+class DownloadsModel : public Observable {
  public:
   enum class State { running, finished, failed };
   enum class Failure { network, cancelled, noFolder, destination, other };
@@ -33,9 +33,6 @@ class DownloadsModel {
   const std::vector<Entry>& entries() const { return entries_; }
   const Entry* find(unsigned id) const;
   size_t runningCount() const;
-
-  // After every change of an entry or of the list.
-  sigc::signal<void()> changed;
 
  private:
   Entry* entry(unsigned id);
