@@ -56,37 +56,29 @@ ScreenFrame& MainWindow::setContent(std::unique_ptr<Gtk::Widget> screen) {
 }
 
 void MainWindow::present() {
-  if (!window_->get_visible()) place(!shown_);
-  shown_ = true;
+  if (window_->get_visible()) return window_->present();
+  place(false);
   window_->present();
+  // Once more after mapping: when showing a window again GTK asks for the place it had before.
+  place(true);
 }
 
-void MainWindow::place(bool first) {
+void MainWindow::place(bool mapped) {
   gtk_widget_realize(GTK_WIDGET(window_->gobj()));
   const bool x11 = x11::isX11(*window_);
   if (!x11) position_.reset();
-  if (x11 && !frameWatch_) frameWatch_ = std::make_unique<x11::FrameWatch>(*window_, [this] { frameChanged(); });
-  fitted_ = false;
   auto extents = x11::frameExtents(*window_).value_or(x11::Extents{});
   auto placed = shell::placeWindow(current(), workAreas(), {extents.left, extents.right, extents.top, extents.bottom});
   window_->set_size_request(placed.minWidth, placed.minHeight);
-  if (first) window_->set_default_size(placed.width, placed.height);
-  if (x11 && placed.position) x11::moveTo(*window_, placed.position->x, placed.position->y);
-}
-
-void MainWindow::frameChanged() {
-  if (fitted_ || window_->is_maximized() || !window_->get_visible()) return;
-  auto extents = x11::frameExtents(*window_);
-  if (!extents) return;
-  fitted_ = true;
-  auto state = current();
-  if (auto seen = x11::framePosition(*window_)) state.position = WindowState::Point{seen->x, seen->y};
-  auto placed = shell::placeWindow(state, workAreas(), {extents->left, extents->right, extents->top, extents->bottom});
-  window_->set_size_request(placed.minWidth, placed.minHeight);
-  if (placed.width == state.width && placed.height == state.height && placed.position == state.position) return;
-  if (!placed.position) return;
+  if (window_->is_maximized()) return;
+  const auto was = current();
   window_->set_default_size(placed.width, placed.height);
-  x11::moveResize(*window_, placed.position->x, placed.position->y, placed.width, placed.height);
+  if (!x11 || !placed.position) return;
+  // A shown window keeps its size in GTK's eyes: only the window manager changes it then.
+  if (mapped && (was.width != placed.width || was.height != placed.height))
+    x11::moveResize(*window_, placed.position->x, placed.position->y, placed.width, placed.height);
+  else
+    x11::moveTo(*window_, placed.position->x, placed.position->y);
 }
 
 WindowState MainWindow::current() const {

@@ -9,9 +9,6 @@
 #include "app/rules/WindowState.h"
 
 class ScreenFrame;
-namespace x11 {
-class FrameWatch;
-}
 
 // The client's one window: its size, maximised state and (on X11) place kept between runs and
 // fitted to the monitors there are, closing that only hides it, the attention hint, and the
@@ -49,18 +46,13 @@ class MainWindow {
   sigc::signal<void()> activated;
 
  private:
-  // Fits size and place to the work areas, with the frame the window manager draws (known
-  // once it has managed the window). `first`: the window has not been shown yet.
-  void place(bool first);
-  // The window manager has framed the window: if the frame makes it stick out, fit it again.
-  void frameChanged();
+  // Fits size and place, with the frame the window manager draws, to the work areas; before
+  // and once more after the window is `mapped`.
+  void place(bool mapped);
   WindowState current() const;
 
   std::unique_ptr<Gtk::ApplicationWindow> window_;
   std::unique_ptr<ScreenFrame> frame_;
   // Where the frame was when last seen on screen, kept for a save while hidden.
   std::optional<WindowState::Point> position_;
-  bool shown_ = false;
-  bool fitted_ = false;  // fitted with the real frame since the last show
-  std::unique_ptr<x11::FrameWatch> frameWatch_;
 };

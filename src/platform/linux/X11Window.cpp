@@ -4,7 +4,10 @@
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +41,58 @@ void requestPosition(Display* display, Window xid, int x, int y) {
   hints.x = x;
   hints.y = y;
   XSetWMNormalHints(display, xid, &hints);
+}
+
+bool readFrameExtents(Display* display, Window xid, long* values = nullptr) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display, xid, atom(display, "_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
+                                  &type, &format, &count, &after, &data) == Success &&
+               data && type == XA_CARDINAL && format == 32 && count == 4;
+  if (found && values) std::copy_n(reinterpret_cast<const long*>(data), 4, values);
+  if (data) XFree(data);
+  return found;
+}
+
+// _NET_REQUEST_FRAME_EXTENTS: the manager sets the property on the unshown window. The wait is
+// one round trip to the manager, bounded for one that never answers.
+void askFrameExtents(GdkDisplay* gdkDisplay, Display* display, Window xid) {
+  if (!gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(gdkDisplay), "_NET_REQUEST_FRAME_EXTENTS"))
+    return;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xid;
+  request.xclient.message_type = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+  const Atom extents = atom(display, "_NET_FRAME_EXTENTS");
+  auto answered = [&] {
+    XEvent event;
+    // Only the answer is taken from the queue; every other event stays for GTK.
+    struct Wanted {
+      Window xid;
+      Atom extents;
+    } wanted{xid, extents};
+    return XCheckIfEvent(
+               display, &event,
+               [](Display*, XEvent* e, XPointer arg) -> Bool {
+                 auto* w = reinterpret_cast<Wanted*>(arg);
+                 // A deletion left by an earlier unmapping is no answer.
+                 return e->type == PropertyNotify && e->xproperty.window == w->xid &&
+                        e->xproperty.atom == w->extents && e->xproperty.state == PropertyNewValue;
+               },
+               reinterpret_cast<XPointer>(&wanted)) == True;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!answered()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&fd, 1, static_cast<int>(left.count()));
+  }
 }
 
 Rect areaOf(GdkMonitor* monitor) {
@@ -134,23 +189,16 @@ std::optional<Extents> frameExtents(Gtk::Window& window) {
   GdkSurface* surface = x11SurfaceOf(window);
   if (!surface) return std::nullopt;
   Display* display = GDK_SURFACE_XDISPLAY(surface);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, GDK_SURFACE_XID(surface), atom(display, "_NET_FRAME_EXTENTS"), 0, 4, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
-    return std::nullopt;
-  std::optional<Extents> out;
-  if (data && type == XA_CARDINAL && format == 32 && count == 4) {
-    const auto* values = reinterpret_cast<const long*>(data);
-    const int scale = scaleOf(surface);
-    // Rounded up: the whole frame must fit.
-    auto logical = [&](long device) { return static_cast<int>((std::max(0L, device) + scale - 1) / scale); };
-    out = Extents{logical(values[0]), logical(values[1]), logical(values[2]), logical(values[3])};
-  }
-  if (data) XFree(data);
-  return out;
+  // On a window not shown the property may be left from its last showing: ask anew.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, GDK_SURFACE_XID(surface), &attributes) || attributes.map_state != IsViewable)
+    askFrameExtents(gdk_surface_get_display(surface), display, GDK_SURFACE_XID(surface));
+  long values[4] = {};
+  if (!readFrameExtents(display, GDK_SURFACE_XID(surface), values)) return std::nullopt;
+  const int scale = scaleOf(surface);
+  // Rounded up: the whole frame must fit.
+  auto logical = [&](long device) { return static_cast<int>((std::max(0L, device) + scale - 1) / scale); };
+  return Extents{logical(values[0]), logical(values[1]), logical(values[2]), logical(values[3])};
 }
 
 std::optional<Rect> workArea(Gtk::Window* reference) {
@@ -184,28 +232,6 @@ std::vector<Rect> workAreas() {
   return out;
 }
 
-FrameWatch::FrameWatch(Gtk::Window& window, std::function<void()> changed)
-    : window_(window), changed_(std::move(changed)) {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-  display_ = display;
-  handler_ = g_signal_connect(display, "xevent", G_CALLBACK(&FrameWatch::onEvent), this);
-}
-
-FrameWatch::~FrameWatch() {
-  if (handler_) g_signal_handler_disconnect(display_, handler_);
-}
-
-gboolean FrameWatch::onEvent(GdkDisplay*, void* event, gpointer data) {
-  auto* self = static_cast<FrameWatch*>(data);
-  const auto* xevent = static_cast<const XEvent*>(event);
-  if (xevent->type != PropertyNotify) return FALSE;
-  GdkSurface* surface = x11SurfaceOf(self->window_);
-  if (!surface || xevent->xproperty.window != GDK_SURFACE_XID(surface)) return FALSE;
-  if (xevent->xproperty.atom != atom(xevent->xproperty.display, "_NET_FRAME_EXTENTS")) return FALSE;
-  self->changed_();
-  return FALSE;  // GTK sees every event as before
-}
 
 void setUrgent(Gtk::Window& window, bool urgent) {
   GdkSurface* surface = surfaceOf(window);

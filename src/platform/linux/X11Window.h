@@ -1,7 +1,6 @@
 #pragma once
 #include <gtkmm/window.h>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +31,9 @@ void moveTo(Gtk::Window& window, int x, int y);
 void moveResize(Gtk::Window& window, int x, int y, int width, int height);
 // Where the window's frame is on the screen, while the window is shown.
 std::optional<Point> framePosition(Gtk::Window& window);
-// The frame the window manager has put around the window, once it has.
+// The frame the window manager puts around the window. While the window is not shown the
+// manager is asked for its estimate, waiting a moment for the answer; nothing when there is
+// none (no manager, or one that draws no frame for us).
 std::optional<Extents> frameExtents(Gtk::Window& window);
 // The usable area (without panels and docks) of the monitor showing `reference`, or of the
 // first monitor; nothing when there is no monitor.
@@ -40,22 +41,6 @@ std::optional<Rect> workArea(Gtk::Window* reference);
 // The usable areas of all monitors, the primary first (on Wayland the monitors' whole areas).
 std::vector<Rect> workAreas();
 
-// Calls `changed` each time the window manager sets the frame around `window` (it does
-// before it first shows the window, and again when the frame changes). Ends with the watch.
-class FrameWatch {
- public:
-  FrameWatch(Gtk::Window& window, std::function<void()> changed);
-  ~FrameWatch();
-  FrameWatch(const FrameWatch&) = delete;
-  FrameWatch& operator=(const FrameWatch&) = delete;
-
- private:
-  static gboolean onEvent(GdkDisplay*, void* event, gpointer self);
-  Gtk::Window& window_;
-  std::function<void()> changed_;
-  GdkDisplay* display_ = nullptr;
-  unsigned long handler_ = 0;
-};
 // Asks the window manager to draw attention to the window.
 void setUrgent(Gtk::Window& window, bool urgent);
 
