@@ -24,7 +24,6 @@ MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_u
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
   auto state = WindowState::load();
-  // The place is the window system's business where it is not X11.
   position_ = state.position;
   auto placed = shell::placeWindow(state, workAreas());
   window_->set_size_request(placed.minWidth, placed.minHeight);
@@ -66,11 +65,16 @@ void MainWindow::present() {
 void MainWindow::place(bool mapped) {
   gtk_widget_realize(GTK_WIDGET(window_->gobj()));
   const bool x11 = x11::isX11(*window_);
+  // Elsewhere the place is the compositor's business.
   if (!x11) position_.reset();
   auto extents = x11::frameExtents(*window_).value_or(x11::Extents{});
   auto placed = shell::placeWindow(current(), workAreas(), {extents.left, extents.right, extents.top, extents.bottom});
   window_->set_size_request(placed.minWidth, placed.minHeight);
-  if (window_->is_maximized()) return;
+  if (window_->is_maximized()) {
+    // Its place before showing picks the monitor it fills.
+    if (x11 && !mapped && placed.position) x11::moveTo(*window_, placed.position->x, placed.position->y);
+    return;
+  }
   const auto was = current();
   window_->set_default_size(placed.width, placed.height);
   if (!x11 || !placed.position) return;
