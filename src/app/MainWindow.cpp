@@ -2,8 +2,19 @@
 
 #include "ui/DeleteLater.h"
 #include "app/ScreenFrame.h"
+#include "app/rules/WindowPlacement.h"
 #include "app/rules/WindowState.h"
 #include "platform/linux/X11Window.h"
+
+namespace {
+
+std::vector<shell::Area> workAreas() {
+  std::vector<shell::Area> out;
+  for (const auto& area : x11::workAreas()) out.push_back({area.x, area.y, area.width, area.height});
+  return out;
+}
+
+}  // namespace
 
 MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_unique<Gtk::ApplicationWindow>()) {
   if (app) {
@@ -12,9 +23,11 @@ MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_u
   }
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
-  window_->set_size_request(WindowState::kMinWidth, WindowState::kMinHeight);
   auto state = WindowState::load();
-  window_->set_default_size(state.width, state.height);
+  position_ = state.position;
+  auto placed = shell::placeWindow(state, workAreas());
+  window_->set_size_request(placed.minWidth, placed.minHeight);
+  window_->set_default_size(placed.width, placed.height);
   if (state.maximized) window_->maximize();
   window_->property_is_active().signal_changed().connect([this] {
     if (!window_->is_active()) return;
@@ -41,7 +54,46 @@ ScreenFrame& MainWindow::setContent(std::unique_ptr<Gtk::Widget> screen) {
   return *frame_;
 }
 
-void MainWindow::present() { window_->present(); }
+void MainWindow::present() {
+  if (window_->get_visible()) return window_->present();
+  place(false);
+  window_->present();
+  // Once more after mapping: when showing a window again GTK asks for the place it had before.
+  place(true);
+}
+
+void MainWindow::place(bool mapped) {
+  gtk_widget_realize(GTK_WIDGET(window_->gobj()));
+  const bool x11 = x11::isX11(*window_);
+  // Elsewhere the place is the compositor's business.
+  if (!x11) position_.reset();
+  auto extents = x11::frameExtents(*window_).value_or(x11::Extents{});
+  auto placed = shell::placeWindow(current(), workAreas(), {extents.left, extents.right, extents.top, extents.bottom});
+  window_->set_size_request(placed.minWidth, placed.minHeight);
+  if (window_->is_maximized()) {
+    // Its place before showing picks the monitor it fills.
+    if (x11 && !mapped && placed.position) x11::moveTo(*window_, placed.position->x, placed.position->y);
+    return;
+  }
+  const auto was = current();
+  window_->set_default_size(placed.width, placed.height);
+  if (!x11 || !placed.position) return;
+  // A shown window keeps its size in GTK's eyes: only the window manager changes it then.
+  if (mapped && (was.width != placed.width || was.height != placed.height))
+    x11::moveResize(*window_, placed.position->x, placed.position->y, placed.width, placed.height);
+  else
+    x11::moveTo(*window_, placed.position->x, placed.position->y);
+}
+
+WindowState MainWindow::current() const {
+  WindowState state;
+  int w = 0, h = 0;
+  window_->get_default_size(w, h);
+  if (w > 0) state.width = w;
+  if (h > 0) state.height = h;
+  state.position = position_;
+  return state;
+}
 
 void MainWindow::hide() {
   saveState();
@@ -52,15 +104,16 @@ void MainWindow::saveState() {
   WindowState state;
   state.maximized = window_->is_maximized();
   if (!state.maximized) {
-    int w = 0, h = 0;
-    window_->get_default_size(w, h);
-    if (w > 0) state.width = w;
-    if (h > 0) state.height = h;
+    state = current();
+    // Read while shown: a hidden window keeps the place it had when it was last seen.
+    if (auto seen = x11::framePosition(*window_)) position_ = WindowState::Point{seen->x, seen->y};
   } else {
     auto previous = WindowState::load();
     state.width = previous.width;
     state.height = previous.height;
   }
+  if (!x11::isX11(*window_)) position_.reset();
+  state.position = position_;
   state.save();
 }
 

@@ -4,11 +4,15 @@
 #include <sigc++/signal.h>
 
 #include <memory>
+#include <optional>
+
+#include "app/rules/WindowState.h"
 
 class ScreenFrame;
 
-// The client's one window: its size and maximised state kept between runs, closing that only
-// hides it, the attention hint, and the frame holding the screen above the footer.
+// The client's one window: its size, maximised state and (on X11) place kept between runs and
+// fitted to the monitors there are, closing that only hides it, the attention hint, and the
+// frame holding the screen above the footer.
 class MainWindow {
  public:
   // `app` may be null (tests). With one, the window belongs to it and holds it: a hidden
@@ -23,6 +27,7 @@ class MainWindow {
   // A new frame around `screen` takes the old one's place with every overlay on it.
   ScreenFrame& setContent(std::unique_ptr<Gtk::Widget> screen);
 
+  // Shows the window; a hidden one comes back where it was, on a monitor there is.
   void present();
   // Saves the window's state and takes it off the screen; everything behind it keeps running.
   void hide();
@@ -41,6 +46,13 @@ class MainWindow {
   sigc::signal<void()> activated;
 
  private:
+  // Fits size and place, with the frame the window manager draws, to the work areas; before
+  // and once more after the window is `mapped`.
+  void place(bool mapped);
+  WindowState current() const;
+
   std::unique_ptr<Gtk::ApplicationWindow> window_;
   std::unique_ptr<ScreenFrame> frame_;
+  // Where the frame was when last seen on screen, kept for a save while hidden.
+  std::optional<WindowState::Point> position_;
 };

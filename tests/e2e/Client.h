@@ -210,6 +210,7 @@ class Client {
     Child c(args, env_, home_ / "defaults.log");
     waitFor([&] { return !c.running(); }, 10);
   }
+  void setEnv(const std::string& key, const std::string& value) { env_[key] = value; }
   void start() { child_ = std::make_unique<Child>(std::vector<std::string>{(buildDir() / "quorix").string()}, env_, home_ / "client.log"); }
   void stop() { child_.reset(); }
   bool running() { return child_ && child_->running(); }

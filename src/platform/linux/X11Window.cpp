@@ -4,6 +4,11 @@
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/GObjectPtr.h"
@@ -18,6 +23,87 @@ GdkSurface* surfaceOf(Gtk::Window& window) {
 }
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// Device pixels per logical pixel (GDK_SCALE).
+int scaleOf(GdkSurface* surface) { return std::max(1, gdk_surface_get_scale_factor(surface)); }
+
+GdkSurface* x11SurfaceOf(Gtk::Window& window) {
+  GdkSurface* surface = surfaceOf(window);
+  return surface && GDK_IS_X11_SURFACE(surface) ? surface : nullptr;
+}
+
+// The user asked for this place: window managers keep it when mapping. Device pixels.
+void requestPosition(Display* display, Window xid, int x, int y) {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display, xid, &hints, &supplied);
+  hints.flags |= USPosition | PPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(display, xid, &hints);
+}
+
+bool readFrameExtents(Display* display, Window xid, long* values = nullptr) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display, xid, atom(display, "_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
+                                  &type, &format, &count, &after, &data) == Success &&
+               data && type == XA_CARDINAL && format == 32 && count == 4;
+  if (found && values) std::copy_n(reinterpret_cast<const long*>(data), 4, values);
+  if (data) XFree(data);
+  return found;
+}
+
+// _NET_REQUEST_FRAME_EXTENTS: the manager sets the property on the unshown window. The wait is
+// one round trip to the manager, bounded for one that never answers.
+void askFrameExtents(GdkDisplay* gdkDisplay, Display* display, Window xid) {
+  if (!gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(gdkDisplay), "_NET_REQUEST_FRAME_EXTENTS"))
+    return;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xid;
+  request.xclient.message_type = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+  const Atom extents = atom(display, "_NET_FRAME_EXTENTS");
+  auto answered = [&] {
+    XEvent event;
+    // Only the answer is taken from the queue; every other event stays for GTK.
+    struct Wanted {
+      Window xid;
+      Atom extents;
+    } wanted{xid, extents};
+    return XCheckIfEvent(
+               display, &event,
+               [](Display*, XEvent* e, XPointer arg) -> Bool {
+                 auto* w = reinterpret_cast<Wanted*>(arg);
+                 // A deletion left by an earlier unmapping is no answer.
+                 return e->type == PropertyNotify && e->xproperty.window == w->xid &&
+                        e->xproperty.atom == w->extents && e->xproperty.state == PropertyNewValue;
+               },
+               reinterpret_cast<XPointer>(&wanted)) == True;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!answered()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&fd, 1, static_cast<int>(left.count()));
+  }
+}
+
+Rect areaOf(GdkMonitor* monitor) {
+  GdkRectangle area{};
+  // Both give logical pixels: GDK has already divided _NET_WORKAREA by the scale.
+  if (GDK_IS_X11_MONITOR(monitor))
+    gdk_x11_monitor_get_workarea(monitor, &area);
+  else
+    gdk_monitor_get_geometry(monitor, &area);
+  return Rect{area.x, area.y, area.width, area.height};
+}
 
 }  // namespace
 
@@ -51,20 +137,68 @@ void makeFloatingPanel(Gtk::Window& window) {
 }
 
 void moveTo(Gtk::Window& window, int x, int y) {
-  GdkSurface* surface = surfaceOf(window);
-  if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+  GdkSurface* surface = x11SurfaceOf(window);
+  if (!surface) return;
   Display* display = GDK_SURFACE_XDISPLAY(surface);
   Window xid = GDK_SURFACE_XID(surface);
-  // A position the user asked for: window managers keep it when mapping.
-  XSizeHints hints{};
-  long supplied = 0;
-  XGetWMNormalHints(display, xid, &hints, &supplied);
-  hints.flags |= USPosition | PPosition;
-  hints.x = x;
-  hints.y = y;
-  XSetWMNormalHints(display, xid, &hints);
-  XMoveWindow(display, xid, x, y);
+  const int scale = scaleOf(surface);
+  requestPosition(display, xid, x * scale, y * scale);
+  XMoveWindow(display, xid, x * scale, y * scale);
   XFlush(display);
+}
+
+void moveResize(Gtk::Window& window, int x, int y, int width, int height) {
+  GdkSurface* surface = x11SurfaceOf(window);
+  if (!surface || width <= 0 || height <= 0) return;
+  Display* display = GDK_SURFACE_XDISPLAY(surface);
+  Window xid = GDK_SURFACE_XID(surface);
+  const int scale = scaleOf(surface);
+  requestPosition(display, xid, x * scale, y * scale);
+  XMoveResizeWindow(display, xid, x * scale, y * scale, static_cast<unsigned>(width * scale),
+                    static_cast<unsigned>(height * scale));
+  XFlush(display);
+}
+
+std::optional<Point> framePosition(Gtk::Window& window) {
+  GdkSurface* surface = x11SurfaceOf(window);
+  if (!surface) return std::nullopt;
+  Display* display = GDK_SURFACE_XDISPLAY(surface);
+  Window xid = GDK_SURFACE_XID(surface);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, xid, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+  // The frame is the window manager's window holding ours: the ancestor right below the root.
+  Window frame = xid;
+  for (int depth = 0; depth < 16; ++depth) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) return std::nullopt;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    frame = parent;
+  }
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, frame, &root, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
+  const double scale = scaleOf(surface);
+  return Point{static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale))};
+}
+
+std::optional<Extents> frameExtents(Gtk::Window& window) {
+  GdkSurface* surface = x11SurfaceOf(window);
+  if (!surface) return std::nullopt;
+  Display* display = GDK_SURFACE_XDISPLAY(surface);
+  // On a window not shown the property may be left from its last showing: ask anew.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, GDK_SURFACE_XID(surface), &attributes) || attributes.map_state != IsViewable)
+    askFrameExtents(gdk_surface_get_display(surface), display, GDK_SURFACE_XID(surface));
+  long values[4] = {};
+  if (!readFrameExtents(display, GDK_SURFACE_XID(surface), values)) return std::nullopt;
+  const int scale = scaleOf(surface);
+  // Rounded up: the whole frame must fit.
+  auto logical = [&](long device) { return static_cast<int>((std::max(0L, device) + scale - 1) / scale); };
+  return Extents{logical(values[0]), logical(values[1]), logical(values[2]), logical(values[3])};
 }
 
 std::optional<Rect> workArea(Gtk::Window* reference) {
@@ -81,13 +215,23 @@ std::optional<Rect> workArea(Gtk::Window* reference) {
     monitor = first.get();
   }
   if (!monitor) return std::nullopt;
-  GdkRectangle area{};
-  if (GDK_IS_X11_MONITOR(monitor))
-    gdk_x11_monitor_get_workarea(monitor, &area);
-  else
-    gdk_monitor_get_geometry(monitor, &area);
-  return Rect{area.x, area.y, area.width, area.height};
+  return areaOf(monitor);
 }
+
+std::vector<Rect> workAreas() {
+  std::vector<Rect> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  GdkMonitor* primary = GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+  if (primary) out.push_back(areaOf(primary));
+  GListModel* monitors = gdk_display_get_monitors(display);
+  for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+    auto monitor = adoptGObject(GDK_MONITOR(g_list_model_get_item(monitors, i)));
+    if (monitor.get() != primary) out.push_back(areaOf(monitor.get()));
+  }
+  return out;
+}
+
 
 void setUrgent(Gtk::Window& window, bool urgent) {
   GdkSurface* surface = surfaceOf(window);

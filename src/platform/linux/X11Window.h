@@ -2,24 +2,45 @@
 #include <gtkmm/window.h>
 
 #include <optional>
+#include <vector>
 
 // What GTK 4 leaves to the window system: placement, keeping a window above, urgency.
-// Everything here does nothing outside X11 (on Wayland the compositor decides).
+// Everything here does nothing outside X11 (on Wayland the compositor decides). Places and
+// sizes are logical pixels, as GTK counts them; the X server's device pixels (GDK_SCALE) stay
+// in here.
 namespace x11 {
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
+};
+struct Point {
+  int x = 0, y = 0;
+};
+// The window manager's frame around a window.
+struct Extents {
+  int left = 0, right = 0, top = 0, bottom = 0;
 };
 
 bool isX11(Gtk::Window& window);
 // A small floating window: above the others, on every workspace, out of the task bar, and not
 // given the keyboard when it appears. Call once the window is realized.
 void makeFloatingPanel(Gtk::Window& window);
-// Moves a mapped or unmapped window to a position on the screen.
+// Moves a mapped or unmapped window so that its frame's top-left corner is at x, y.
 void moveTo(Gtk::Window& window, int x, int y);
+// Asks the window manager for a new place (of the frame) and size (of the window inside it).
+void moveResize(Gtk::Window& window, int x, int y, int width, int height);
+// Where the window's frame is on the screen, while the window is shown.
+std::optional<Point> framePosition(Gtk::Window& window);
+// The frame the window manager puts around the window. While the window is not shown the
+// manager is asked for its estimate, waiting a moment for the answer; nothing when there is
+// none (no manager, or one that draws no frame for us).
+std::optional<Extents> frameExtents(Gtk::Window& window);
 // The usable area (without panels and docks) of the monitor showing `reference`, or of the
 // first monitor; nothing when there is no monitor.
 std::optional<Rect> workArea(Gtk::Window* reference);
+// The usable areas of all monitors, the primary first (on Wayland the monitors' whole areas).
+std::vector<Rect> workAreas();
+
 // Asks the window manager to draw attention to the window.
 void setUrgent(Gtk::Window& window, bool urgent);
 
