@@ -10,9 +10,9 @@ namespace {
 using e2e::waitFor;
 
 // A window with its frame, in the screen's pixels.
-struct Box {
+struct FrameBox {
   int x = 0, y = 0, width = 0, height = 0, top = 0;
-  bool operator==(const Box&) const = default;
+  bool operator==(const FrameBox&) const = default;
 };
 
 std::optional<int> field(const std::string& text, const std::string& name) {
@@ -34,7 +34,7 @@ class WindowPlace : public e2e::Journey {
     return id;
   }
   // The client window's place grown by the frame the window manager drew around it.
-  std::optional<Box> framed() {
+  std::optional<FrameBox> framed() {
     auto id = window();
     if (id.empty()) return std::nullopt;
     auto info = runProcess({"/usr/bin/xwininfo", "-id", id}).out;
@@ -45,23 +45,23 @@ class WindowPlace : public e2e::Journey {
     auto x = field(info, "Absolute upper-left X"), y = field(info, "Absolute upper-left Y");
     auto w = field(info, "Width"), h = field(info, "Height");
     if (!x || !y || !w || !h) return std::nullopt;
-    return Box{*x - left, *y - top, *w + left + right, *h + top + bottom, top};
+    return FrameBox{*x - left, *y - top, *w + left + right, *h + top + bottom, top};
   }
   // Waits until the window has settled where the window manager put it.
-  Box settled() {
-    std::optional<Box> last, now;
+  FrameBox settled() {
+    std::optional<FrameBox> last, now;
     waitFor([&] {
       last = now;
       now = framed();
       return now && last && *now == *last;
     });
-    return now.value_or(Box{});
+    return now.value_or(FrameBox{});
   }
-  static Box screen() {
+  static FrameBox screen() {
     auto info = runProcess({"/usr/bin/xwininfo", "-root"}).out;
-    return Box{0, 0, field(info, "Width").value_or(0), field(info, "Height").value_or(0)};
+    return FrameBox{0, 0, field(info, "Width").value_or(0), field(info, "Height").value_or(0)};
   }
-  static bool inside(const Box& b, const Box& s) {
+  static bool inside(const FrameBox& b, const FrameBox& s) {
     return b.x >= s.x && b.y >= s.y && b.x + b.width <= s.x + s.width && b.y + b.height <= s.y + s.height;
   }
   void quitFromTheKeyboard() {
@@ -69,7 +69,7 @@ class WindowPlace : public e2e::Journey {
     ASSERT_TRUE(waitFor([&] { return !client->running(); }, 15));
   }
   // The operator drags the title bar.
-  void drag(const Box& from, int dx, int dy) {
+  void drag(const FrameBox& from, int dx, int dy) {
     const int x = from.x + from.width / 2, y = from.y + std::max(1, from.top / 2);
     runProcess({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2", "mousedown",
                 "1", "sleep", "0.2", "mousemove", std::to_string(x + dx / 4), std::to_string(y + dy / 4), "sleep",
@@ -100,11 +100,11 @@ TEST_F(WindowPlace, ReopensWhereItWasMoved) {
   client->start();
   auto before = settled();
   ASSERT_GT(before.width, 0);
-  Box moved = before;
+  FrameBox moved = before;
   moved.x += 200;
   moved.y += 100;
   drag(before, 200, 100);
-  ASSERT_TRUE(waitFor([&] { return framed() == moved; }, 10)) << framed().value_or(Box{}).x;
+  ASSERT_TRUE(waitFor([&] { return framed() == moved; }, 10)) << framed().value_or(FrameBox{}).x;
   quitFromTheKeyboard();
   EXPECT_EQ(savedState().value("x", -1), moved.x);
 
