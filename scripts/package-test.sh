@@ -21,6 +21,8 @@ if installed quorix; then
 fi
 
 bash scripts/package.sh
+# The package test and the local service it signs in at (nothing to do after scripts/test.sh).
+QUORIX_BUILD_TARGETS="quorix_e2e_tests quorix-devservice" bash scripts/build.sh >/dev/null
 deb=$(cd "$root" && ls quorix_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
 build=$(sed -n 's/^QUORIX_BUILD:STRING=//p' "$dir/CMakeCache.txt")
