@@ -92,9 +92,13 @@ class Installed : public e2e::Journey {
     // The operator's files, kept for the check after the package is removed.
     if (const char* keep = std::getenv("QUORIX_PACKAGE_HOME"); keep && *keep && client) {
       client->stop();
-      std::error_code ec;
-      fs::copy(client->home() / "home", keep, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-      EXPECT_FALSE(ec) << ec.message();
+      for (const char* folder : {".config", ".local/share"}) {
+        std::error_code ec;
+        fs::create_directories(fs::path(keep) / folder, ec);
+        fs::copy(client->home() / "home" / folder, fs::path(keep) / folder,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        EXPECT_FALSE(ec) << folder << ": " << ec.message();
+      }
     }
     Journey::TearDown();
   }
@@ -137,7 +141,8 @@ TEST_F(Installed, TheDesktopEntryStartsTheInstalledClientAndTheSetupCardTurnsOnL
   ASSERT_TRUE(std::regex_search(text, m, exec)) << text;
   std::string line = m[1];
   EXPECT_TRUE(line == "/usr/bin/quorix" || line.ends_with(" /usr/bin/quorix")) << line;
-  EXPECT_EQ(client->preference("launchAsked"), "true");
+  // The card stores the answer just after writing the entry.
+  EXPECT_TRUE(waitFor([&] { return client->preference("launchAsked") == "true"; }, 10));
 }
 
 }  // namespace
