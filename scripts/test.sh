@@ -19,3 +19,8 @@ fi
 if ctest -N -L e2e | grep -q 'Total Tests: [1-9]'; then
   xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/e2e-session.sh" "$(pwd)"
 fi
+# The install journey of the package (about a minute on the built tree; it installs the
+# package on this machine and removes it again). QUORIX_SKIP_PACKAGE_TEST=1 leaves it out.
+if [ -z "${QUORIX_SKIP_PACKAGE_TEST:-}" ]; then
+  bash "$root/scripts/package-test.sh"
+fi

@@ -7,10 +7,22 @@
 
 namespace update {
 
-Alert newVersionAlert(const std::string& mac) {
-  return {"Вышла новая версия Quorix " + mac,
-          "Сейчас установлена " + api::version() +
-              ". Скачайте новую версию со страницы загрузки и установите её поверх этой.",
+namespace {
+
+// The file name at the end of the package's URL, without its query.
+std::string fileName(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.empty() ? ".deb" : name;
+}
+
+}  // namespace
+
+Alert newVersionAlert(const std::string& mac, const std::string& package) {
+  std::string advice = package.empty()
+      ? "Скачайте пакет .deb новой версии со страницы загрузки и установите его поверх этой."
+      : "Скачайте пакет " + fileName(package) + " и установите его поверх этой версии. Адрес пакета: " + package;
+  return {"Вышла новая версия Quorix " + mac, "Сейчас установлена " + api::version() + ". " + advice,
           {"Скачать", "Позже"}};
 }
 
@@ -38,9 +50,9 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_
                    default:
                      break;
                  }
-                 presenter->present(newVersionAlert(decision.mac), [decision, urls, finish](int button) {
+                 presenter->present(newVersionAlert(decision.mac, decision.package), [decision, urls, finish](int button) {
                    if (button == 0) {
-                     if (urls) urls->open(decision.url);
+                     if (urls) urls->open(decision.package.empty() ? decision.url : decision.package);
                    } else if (button == 1) {
                      prefs::domain().set(prefs::keys::kSkipVersion, decision.mac);
                    }

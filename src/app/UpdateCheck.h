@@ -10,8 +10,9 @@
 // that is newer than the running one, offers the download page in the default browser.
 namespace update {
 
-// The three alerts, with the running version api::version().
-Alert newVersionAlert(const std::string& mac);  // "Скачать", "Позже"
+// The three alerts, with the running version api::version(). The new version's advice names
+// the Linux package and its URL when the service announces one (`package`).
+Alert newVersionAlert(const std::string& mac, const std::string& package = {});  // "Скачать", "Позже"
 Alert upToDateAlert();
 Alert failureAlert();
 
@@ -19,7 +20,7 @@ Alert failureAlert();
 // cabinet start) shows nothing but a newer version, and not the one postponed with "Позже"
 // (preference skipVersion); the menu's check (`silent` false) shows every outcome. "Скачать"
 // opens the announced url through `urls` (may be null); "Позже" stores the version under
-// skipVersion. Returns at once; the reply is handled on the main loop. `alerts` is held
+// skipVersion. With a package announced, "Скачать" opens the package's URL instead. Returns at once; the reply is handled on the main loop. `alerts` is held
 // weakly: when it is gone by then, nothing is shown. `done` runs once the check is over (after
 // the answer, or when there was nothing to show).
 void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_ptr<UrlLauncher> urls,

@@ -1,13 +1,21 @@
 #include <glib-unix.h>
 #include <gtkmm/application.h>
 
+#include <iostream>
+
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
+#include "app/rules/CommandLine.h"
 #include "app/rules/ShellRules.h"
 #include "platform/linux/DesktopPlatform.h"
+#include "service/API.h"
 #include "store/Prefs.h"
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+  // --version and --help answer without a display.
+  auto command = shell::parseCommandLine({argv + 1, argv + argc});
+  if (command.action != shell::CommandLine::Action::run)
+    return shell::answerCommandLine(command, api::version(), api::build(), std::cout, std::cerr);
   // One running instance per application id and profile; a second launch presents its window.
   const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
@@ -28,7 +36,7 @@ int main(int /*argc*/, char** argv) {
       static_cast<Gtk::Application*>(data)->quit();
       return G_SOURCE_CONTINUE;
     }, app.get());
-  // No command line is read: arguments are not handed to GTK.
+  // Arguments are not handed to GTK.
   int rc = app->run(1, argv);
   delegate.reset();
   return rc;

@@ -73,16 +73,19 @@ void DevService::devClearRequests(const Request&, Response& res) {
   sendJson(res, 200, nlohmann::json::object());
 }
 
-// {"mac"?, "url"?}: text announces that value, null leaves the member out of the reply.
+// {"mac"?, "url"?, "linux_url"?}: text announces that value, null leaves the member out of
+// the reply. `linux_url`, the Linux package's own download, is absent until announced.
 void DevService::devVersion(const Request& req, Response& res) {
   JsonBody body(req.body);
   auto mac = body.textOrNull("mac");
   auto url = body.textOrNull("url");
+  auto linuxUrl = body.textOrNull("linux_url");
   if (!body.valid()) return sendError(res, kInvalid);
   {
     std::lock_guard lock(versionMutex_);
     if (mac) announced_["mac"] = *mac;
     if (url) announced_["url"] = *url;
+    if (linuxUrl) announced_["linux_url"] = *linuxUrl;
   }
   version(req, res);
 }

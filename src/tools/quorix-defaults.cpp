@@ -2,6 +2,7 @@
 //   quorix-defaults write KEY -string V | -int N | -float X | -bool true|false
 //   quorix-defaults read KEY
 //   quorix-defaults delete KEY
+//   quorix-defaults --help | --version
 // It resolves the domain from QUORIX_PROFILE and the XDG variables exactly as the client does.
 #include <cerrno>
 #include <cstdlib>
@@ -9,14 +10,19 @@
 #include <optional>
 #include <string>
 
+#include "BuildConfig.h"
 #include "store/Prefs.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: quorix-defaults write KEY -string TEXT | -int N | -float X | -bool true|false\n"
+    "       quorix-defaults read KEY\n"
+    "       quorix-defaults delete KEY\n"
+    "       quorix-defaults --help | --version\n";
+
 int usage() {
-  std::cerr << "usage: quorix-defaults write KEY -string TEXT | -int N | -float X | -bool true|false\n"
-               "       quorix-defaults read KEY\n"
-               "       quorix-defaults delete KEY\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -65,6 +71,9 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") return std::cout << kUsage, 0;
+  if (argc == 2 && std::string(argv[1]) == "--version")
+    return std::cout << "quorix-defaults " << (*buildconfig::kVersion ? buildconfig::kVersion : "0") << "\n", 0;
   if (argc < 3) return usage();
   std::string verb = argv[1], key = argv[2];
   PrefsDomain& d = prefs::domain();

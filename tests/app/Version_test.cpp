@@ -169,6 +169,15 @@ TEST(UpdateDecision, NewerOlderAndPostponed) {
       EXPECT_EQ(decision.url, url) << c.name;
     }
   }
+  // The Linux package's own address, when it parses.
+  auto withPackage = reply("9", url);
+  withPackage["linux_url"] = "https://quorix.example/quorix_9_amd64.deb";
+  EXPECT_EQ(shell::decideUpdate(withPackage, false, "1", "").package, "https://quorix.example/quorix_9_amd64.deb");
+  withPackage["linux_url"] = "https://quorix.example/with space";
+  EXPECT_EQ(shell::decideUpdate(withPackage, false, "1", "").package, "");
+  withPackage["linux_url"] = 9;
+  EXPECT_EQ(shell::decideUpdate(withPackage, false, "1", "").package, "");
+  EXPECT_EQ(shell::decideUpdate(reply("9", url), false, "1", "").package, "");
   // Other members are ignored.
   auto extra = reply("9", url);
   extra["linux"] = "1";

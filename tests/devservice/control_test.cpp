@@ -107,6 +107,9 @@ TEST_F(DevServiceControl, VersionIsAnnouncedAndChangeable) {
       {{{"url", nullptr}}, {{"mac", "2.0.1"}}},
       {{{"mac", "3"}}, {{"mac", "3"}}},
       {nlohmann::json::object(), {{"mac", "3"}}},
+      {{{"linux_url", "https://example.com/quorix_3_amd64.deb"}},
+       {{"mac", "3"}, {"linux_url", "https://example.com/quorix_3_amd64.deb"}}},
+      {{{"linux_url", nullptr}}, {{"mac", "3"}}},
   };
   for (auto& s : steps) {
     SCOPED_TRACE(s.change.dump());

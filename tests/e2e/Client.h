@@ -30,6 +30,12 @@ extern char** environ;
 namespace e2e {
 
 inline std::filesystem::path buildDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path(); }
+// Where quorix and quorix-defaults are taken from: the build, or QUORIX_PROGRAM_DIR (the
+// installed package's /usr/bin). The local service always comes from the build.
+inline std::filesystem::path programDir() {
+  const char* dir = std::getenv("QUORIX_PROGRAM_DIR");
+  return dir && *dir ? std::filesystem::path(dir) : buildDir();
+}
 
 // Waits, checking every 100 ms, until `done` holds; false when the bound runs out.
 inline bool waitFor(const std::function<bool()>& done, double seconds = 20) {
@@ -206,19 +212,31 @@ class Client {
     defaults({"write", "debugDir", "-string", debug_.string()});
   }
   void defaults(std::vector<std::string> args) {
-    args.insert(args.begin(), (buildDir() / "quorix-defaults").string());
+    args.insert(args.begin(), (programDir() / "quorix-defaults").string());
     Child c(args, env_, home_ / "defaults.log");
     waitFor([&] { return !c.running(); }, 10);
   }
   void setEnv(const std::string& key, const std::string& value) { env_[key] = value; }
-  void start() { child_ = std::make_unique<Child>(std::vector<std::string>{(buildDir() / "quorix").string()}, env_, home_ / "client.log"); }
-  void stop() { child_.reset(); }
-  bool running() { return child_ && child_->running(); }
-  pid_t pid() const { return child_ ? child_->pid() : -1; }
+  void start() {
+    if (!desktopEntry_.empty()) return launch();
+    child_ = std::make_unique<Child>(std::vector<std::string>{(programDir() / "quorix").string()}, env_, home_ / "client.log");
+  }
+  // From now on start() launches the client as the desktop does, from its desktop entry.
+  void launchFrom(const std::filesystem::path& entry) { desktopEntry_ = entry; }
+  void stop() {
+    child_.reset();
+    if (launched_ > 0) {
+      ::kill(launched_, SIGTERM);
+      if (!waitFor([&] { return !alive(launched_); }, 5)) ::kill(launched_, SIGKILL);
+      launched_ = -1;
+    }
+  }
+  bool running() { return (child_ && child_->running()) || alive(launched_); }
+  pid_t pid() const { return child_ ? child_->pid() : launched_; }
   const std::map<std::string, std::string>& env() const { return env_; }
   // A preference as the companion command prints it; empty when absent.
   std::string preference(const std::string& key) {
-    auto r = runProcess({(buildDir() / "quorix-defaults").string(), "read", key}, env_);
+    auto r = runProcess({(programDir() / "quorix-defaults").string(), "read", key}, env_);
     return r.exitCode == 0 ? r.out.substr(0, r.out.find('\n')) : "";
   }
   // Real key presses to the client's main window, through the X server.
@@ -275,12 +293,40 @@ class Client {
     return last;
   }
   const std::filesystem::path& debugDir() const { return debug_; }
+  const std::filesystem::path& home() const { return home_; }
   std::filesystem::path dataDir() const { return home_ / "home/.local/share" / ("Quorix-" + env_.at("QUORIX_PROFILE")); }
 
  private:
+  // `gio launch` starts the program and leaves; the client is then found as the owner of its
+  // application id on the session bus.
+  void launch() {
+    Child launcher({"/usr/bin/gio", "launch", desktopEntry_.string()}, env_, home_ / "launch.log");
+    waitFor([&] { return !launcher.running(); }, 10);
+    waitFor([&] {
+      auto r = runProcess({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                           applicationId()},
+                          env_);
+      static const std::regex number("uint32 ([0-9]+)");
+      std::smatch m;
+      if (r.exitCode != 0 || !std::regex_search(r.out, m, number)) return false;
+      launched_ = std::stoi(m[1]);
+      return true;
+    });
+  }
+  // Running and not a zombie (a launched client is not this process's child).
+  static bool alive(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+    auto stat = files::read("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+
   std::filesystem::path home_, debug_;
   std::map<std::string, std::string> env_;
   std::unique_ptr<Child> child_;
+  std::filesystem::path desktopEntry_;
+  pid_t launched_ = -1;
 };
 
 }  // namespace e2e

@@ -55,7 +55,7 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedUntilPostponed) {
   announce({{"mac", "999.1"}, {"url", download()}});
   const Alert offer{"Вышла новая версия Quorix 999.1",
                     "Сейчас установлена " + api::version() +
-                        ". Скачайте новую версию со страницы загрузки и установите её поверх этой.",
+                        ". Скачайте пакет .deb новой версии со страницы загрузки и установите его поверх этой.",
                     {"Скачать", "Позже"}};
 
   // The quiet check after a cabinet start; "Позже" keeps the version.
@@ -75,6 +75,25 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedUntilPostponed) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].message, "Вышла новая версия Quorix 999.2");
   EXPECT_EQ(prefs::domain().string("skipVersion"), "999.2");
+}
+
+TEST_F(UpdateCheckTest, TheAnnouncedLinuxPackageIsNamedAndDownloaded) {
+  const std::string package = service.origin() + "/files/quorix_999.1_amd64.deb?from=app";
+  announce({{"mac", "999.1"}, {"url", download()}, {"linux_url", package}});
+  auto shown = check(false, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].informative, "Сейчас установлена " + api::version() +
+                               ". Скачайте пакет quorix_999.1_amd64.deb и установите его поверх этой версии. "
+                               "Адрес пакета: " + package);
+  EXPECT_EQ(launcher->opened, std::vector<std::string>{package});
+
+  // A package address that does not parse leaves the download page.
+  announce({{"linux_url", "not a url"}});
+  launcher->opened.clear();
+  shown = check(false, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].informative.find("Адрес пакета"), std::string::npos) << shown[0].informative;
+  EXPECT_EQ(launcher->opened, std::vector<std::string>{download()});
 }
 
 TEST_F(UpdateCheckTest, UpToDateIsToldOnlyByTheMenu) {
@@ -149,7 +168,8 @@ TEST_F(UpdateCheckTest, TheRealDialogsAskModallyOverTheWindow) {
   EXPECT_EQ(dialog.get_transient_for(), &window);
   EXPECT_EQ(std::string(dialog.property_text().get_value()), "Вышла новая версия Quorix 999.1");
   EXPECT_EQ(std::string(dialog.property_secondary_text().get_value()),
-            "Сейчас установлена " + api::version() + ". Скачайте новую версию со страницы загрузки и установите её поверх этой.");
+            "Сейчас установлена " + api::version() +
+                ". Скачайте пакет .deb новой версии со страницы загрузки и установите его поверх этой.");
   EXPECT_EQ(buttonTitle(dialog, 0), "Скачать");
   EXPECT_EQ(buttonTitle(dialog, 1), "Позже");
   EXPECT_EQ(buttonTitle(dialog, 2), "");

@@ -74,4 +74,15 @@ TEST(Defaults, FollowsXdgConfigHome) {
   std::filesystem::remove_all(other);
 }
 
+TEST(Defaults, HelpAndVersionAnswerOnStdout) {
+  auto help = defaults({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: quorix-defaults write KEY", 0), 0u) << help.out;
+  auto version = defaults({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("quorix-defaults ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_EQ(defaults({"--bogus"}).exitCode, 2);
+}
+
 }  // namespace

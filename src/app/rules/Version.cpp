@@ -67,7 +67,11 @@ UpdateDecision decideUpdate(const APIResult& reply, bool silent, const std::stri
   if (!Url::parse(link)) return failure;
   if (!isNewer(version, running)) return {silent ? Show::nothing : Show::upToDate, "", ""};
   if (silent && skipVersion == version) return {};
-  return {Show::newVersion, version, link};
+  std::string package;
+  auto linux = object->find("linux_url");
+  if (linux != object->end() && linux->is_string() && Url::parse(linux->get<std::string>()))
+    package = linux->get<std::string>();
+  return {Show::newVersion, version, link, package};
 }
 
 }  // namespace shell

@@ -20,12 +20,14 @@ struct UpdateDecision {
   enum class Show { nothing, failure, upToDate, newVersion };
   Show show = Show::nothing;
   std::string mac, url;  // with newVersion
+  std::string package;   // the Linux package's own download, when the service names one
   bool operator==(const UpdateDecision&) const = default;
 };
 
 // The reply of GET /api/app/version against the running version. A failed call, or a reply
 // without a text `mac` and a text `url` that parses as a URL, is a failure; the silent check
-// shows only a newer version, and not the one the operator postponed (`skipVersion`).
+// shows only a newer version, and not the one the operator postponed (`skipVersion`). A text
+// `linux_url` that parses as a URL is the package's download.
 UpdateDecision decideUpdate(const APIResult& reply, bool silent, const std::string& running,
                             const std::string& skipVersion);
 
