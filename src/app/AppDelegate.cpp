@@ -6,6 +6,7 @@
 #include "alerts/Chime.h"
 #include "alerts/Popup.h"
 #include "app/AlertRouter.h"
+#include "app/AppWindows.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/OverlayStack.h"
@@ -47,6 +48,7 @@ AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators colla
 }
 
 AppDelegate::~AppDelegate() {
+  appWindows_.reset();
   selfTest_.reset();
   router_.reset();    // takes the popup off the screen
   overlays_.reset();  // out of the frame before the frame goes
@@ -55,7 +57,10 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::launch() {
   ui::installStyle();
-  if (app_) menubar_ = buildMenu(app_, menuCommands());
+  if (app_) {
+    menubar_ = buildMenu(app_, menuCommands());
+    appWindows_ = std::make_unique<AppWindows>(app_);
+  }
   menubar_.setLoginItemChecked(platform().autostart && platform().autostart->enabled());
 
   mainWindow_ = std::make_unique<MainWindow>(app_);
@@ -65,6 +70,11 @@ void AppDelegate::launch() {
     MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.showSetupIfNeeded(); }));
   });
   overlays_ = OverlayStack::create(platform(), guarded(weak, &AppDelegate::overlayArea));
+  overlays_->onChange = guarded(weak, [](AppDelegate& self) { self.updateMenu(); });
+  // Back to the page once nothing covers it.
+  overlays_->focusScreen = guarded(weak, [](AppDelegate& self, Gtk::Widget&) {
+    if (self.cabinet_ && self.cabinet_->web()) gtk_widget_grab_focus(GTK_WIDGET(self.cabinet_->web()));
+  });
   AlertRouter::Links links;
   links.notifier = collaborators_.platform.notifier;
   links.badge = collaborators_.platform.badge;
@@ -121,12 +131,14 @@ void AppDelegate::showLogin(const std::string& note) {
   };
   setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform().urls));
   screen_ = Screen::login;
+  updateMenu();
 }
 
 void AppDelegate::showPin(bool unlock) {
   auto onDone = guarded(weak_from_this(), &AppDelegate::startCabinet);
   setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
+  updateMenu();
 }
 
 std::function<void()> AppDelegate::onForgot() { return guarded(weak_from_this(), &AppDelegate::forgottenPin); }
@@ -149,6 +161,7 @@ void AppDelegate::startCabinet() {
   cabinet_ = raw;
   screen_ = Screen::cabinet;
   ++cabinetRun_;
+  updateMenu();
   MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) {
     self.showSetupIfNeeded(guarded(self.weak_from_this(), [](AppDelegate& shell) {
       update::checkUpdate(true, shell.dialogs_, shell.platform().urls);
@@ -166,7 +179,10 @@ void AppDelegate::stopCabinet() {
   cabinet_ = nullptr;
   overlays_->removePin();
   router_->clearBadge();
+  updateMenu();
 }
+
+void AppDelegate::updateMenu() { menubar_.setCabinet(cabinet_ != nullptr, overlays_ && overlays_->pin()); }
 
 void AppDelegate::lock() {
   if (!overlays_ || overlays_->pin() || !overlayArea()) return;

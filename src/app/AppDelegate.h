@@ -16,6 +16,7 @@
 
 class AlertPresenter;
 class AlertRouter;
+class AppWindows;
 class CabinetView;
 class DownloadProgress;
 class DownloadsModel;
@@ -91,12 +92,15 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::function<void()> onForgot();
   void startSelfTest();
   MenuCommands menuCommands();
+  // The items that need a cabinet follow what is on screen.
+  void updateMenu();
   Gtk::Overlay* overlayArea();
   const Platform& platform() const { return collaborators_.platform; }
 
   Glib::RefPtr<Gtk::Application> app_;
   Collaborators collaborators_;
   std::shared_ptr<AlertPresenter> dialogs_;
+  std::unique_ptr<AppWindows> appWindows_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::shared_ptr<OverlayStack> overlays_;
   std::shared_ptr<AlertRouter> router_;

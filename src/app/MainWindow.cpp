@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "ui/DeleteLater.h"
+#include "app/AppWindows.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/WindowPlacement.h"
 #include "app/rules/WindowState.h"
@@ -18,9 +19,12 @@ std::vector<shell::Area> workAreas() {
 
 MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_unique<Gtk::ApplicationWindow>()) {
   if (app) {
-    app->add_window(*window_);
+    // Not add_window: gtkmm would drop the window from the application at its first hide, and
+    // with it the menu bar and every accelerator.
+    AppWindows::keep(*window_, app);
     app->hold();  // a hidden window must not end the application
   }
+  window_->set_show_menubar(true);
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
   auto state = WindowState::load();

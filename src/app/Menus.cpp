@@ -63,6 +63,11 @@ bool Menubar::loginItemChecked() const {
   return on;
 }
 
+void Menubar::setCabinet(bool running, bool pinShown) const {
+  for (const auto& action : cabinetItems) action->set_enabled(running);
+  for (const auto& action : pinItems) action->set_enabled(running && !pinShown);
+}
+
 Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands commands) {
   using namespace menu;
   Gtk::Application* raw = app.get();
@@ -72,7 +77,9 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
     action->signal_activate().connect([run = std::move(run)](const Glib::VariantBase&) { run(); });
     raw->add_action(action);
     if (!accels.empty()) raw->set_accels_for_action(std::string("app.") + name, accels);
+    return action;
   };
+  Menubar menubar;
   auto hasCabinet = commands.hasCabinet;
   auto withCabinet = [hasCabinet](std::function<void()> command) -> std::function<void()> {
     return [hasCabinet, command] {
@@ -88,8 +95,8 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   login->signal_activate().connect(
       [run = orNothing(commands.toggleLoginItem)](const Glib::VariantBase&) { run(); });
   raw->add_action(login);
-  add(kLock, withCabinet(commands.lock), {"<Primary>l"});
-  add(kChangePin, withCabinet(commands.changePin));
+  menubar.pinItems.push_back(add(kLock, withCabinet(commands.lock), {"<Primary>l"}));
+  menubar.pinItems.push_back(add(kChangePin, withCabinet(commands.changePin)));
   add(kLogout, orNothing(commands.logout));
   add(kHide,
       commands.hide ? commands.hide
@@ -106,11 +113,13 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   add(kPaste, editing({"clipboard.paste", WEBKIT_EDITING_COMMAND_PASTE}), {"<Primary>v"});
   add(kSelectAll, editing({"selection.select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL}), {"<Primary>a"});
 
-  add(kReload, withCabinet(commands.reload), {"<Primary>r"});
+  auto& cabinetItems = menubar.cabinetItems;
+  cabinetItems.push_back(add(kReload, withCabinet(commands.reload), {"<Primary>r"}));
   // "+" needs Shift on most layouts; Ctrl+= and the keypad do the same.
-  add(kZoomIn, withCabinet(commands.zoomIn), {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"});
-  add(kZoomOut, withCabinet(commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"});
-  add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"});
+  cabinetItems.push_back(
+      add(kZoomIn, withCabinet(commands.zoomIn), {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}));
+  cabinetItems.push_back(add(kZoomOut, withCabinet(commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"}));
+  cabinetItems.push_back(add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"}));
 
   add(kMinimize, [raw] {
     if (Gtk::Window* window = raw->get_active_window()) window->minimize();
@@ -147,7 +156,10 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   bar->append_submenu("Справка", sections({section({item("Открыть кабинет в браузере", kOpenSite)})}));
   // GTK takes a menu bar only from a registered application (the shell's is, from startup on).
   if (app->is_registered()) app->set_menubar(bar);
-  return {bar, login};
+  menubar.model = bar;
+  menubar.loginItem = login;
+  menubar.setCabinet(hasCabinet && hasCabinet(), false);
+  return menubar;
 }
 
 Alert logoutAlert() {

@@ -4,6 +4,7 @@
 #include <gtkmm/application.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/Dialogs.h"
 #include "platform/core/Autostart.h"
@@ -12,10 +13,11 @@
 // Gio::Menu with one section per group between separators, each item an "app." action with
 // its accelerator (<Primary> is Ctrl).
 //
-// The shell's commands come in through MenuCommands; every action exists and is enabled
-// whatever is filled in, and an empty command does nothing. The commands under "need a
-// cabinet" are called only while `hasCabinet()` answers true (an empty `hasCabinet` counts as
-// no cabinet), so without a running cabinet those items do nothing. The editing items and
+// The shell's commands come in through MenuCommands; every action exists whatever is filled
+// in, and an empty command does nothing. The items under "need a cabinet" are greyed out while
+// there is none (Menubar::setCabinet; at first as `hasCabinet()` answers, an empty
+// `hasCabinet` counting as no cabinet), and their commands are called only while
+// `hasCabinet()` answers true. The editing items and
 // "Свернуть", "Закрыть окно" are carried out here on the application's active window: the
 // editing ones reach its focused widget (a web view through its own editing commands, a text
 // field through its "text." / "clipboard." / "selection." actions).
@@ -77,6 +79,12 @@ struct Menubar {
 
   void setLoginItemChecked(bool on) const;
   bool loginItemChecked() const;
+
+  // The items that need a cabinet: usable only while one runs; locking and changing the PIN
+  // not while a PIN is already over it either.
+  std::vector<Glib::RefPtr<Gio::SimpleAction>> cabinetItems;  // reload and zoom
+  std::vector<Glib::RefPtr<Gio::SimpleAction>> pinItems;      // lock, change PIN
+  void setCabinet(bool running, bool pinShown) const;
 };
 
 // Adds the actions and accelerators to `app` and makes the model its menubar (GTK wants a

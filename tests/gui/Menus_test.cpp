@@ -176,6 +176,32 @@ TEST_F(MenusTest, CommandsThatNeedACabinetDoNothingWithoutOne) {
   }
 }
 
+TEST_F(MenusTest, ItemsThatNeedACabinetAreGreyedWithoutOne) {
+  Recorder recorder;
+  recorder.cabinet = false;
+  Menubar menubar = buildMenu(app, recorder.commands());
+  auto enabled = [&](const std::string& name) { return app->lookup_action(name)->get_enabled(); };
+  struct Case {
+    const char* name;
+    bool running, pinShown;
+    bool cabinetItems, pinItems;
+  };
+  // Built without a cabinet, then as the screens change.
+  for (const Case& c : {Case{"no cabinet", false, false, false, false}, Case{"cabinet", true, false, true, true},
+                        Case{"locked", true, true, true, false}, Case{"signed out", false, false, false, false}}) {
+    if (std::string(c.name) != "no cabinet") menubar.setCabinet(c.running, c.pinShown);
+    recorder.cabinet = c.running;
+    for (const char* name : {"reload", "zoom-in", "zoom-out", "zoom-reset"})
+      EXPECT_EQ(enabled(name), c.cabinetItems) << c.name << ": " << name;
+    for (const char* name : {"lock", "change-pin"}) EXPECT_EQ(enabled(name), c.pinItems) << c.name << ": " << name;
+    for (const auto& name : kShellCommands) EXPECT_TRUE(enabled(name)) << c.name << ": " << name;
+    recorder.calls.clear();
+    for (const auto& name : kCabinetCommands) activate(app, name);
+    EXPECT_EQ(recorder.calls["reload"], c.cabinetItems ? 1 : 0) << c.name;
+    EXPECT_EQ(recorder.calls["lock"], c.pinItems ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(MenusTest, EmptyCommandsAreHarmless) {
   buildMenu(app, {});
   for (const auto& name : kShellCommands)

@@ -3,6 +3,7 @@
 #include "app/OverlayStack.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -114,6 +115,71 @@ TEST_F(OverlayStackTest, TheCurrentPinWithTheCabinetGoneLaysNoNewOne) {
   loop->advance(kPause);
   ASSERT_NE(pin(), nullptr);
   EXPECT_EQ(pin()->model(), model);
+}
+
+// Whether the window's keyboard focus is in `widget`.
+bool focusIn(Gtk::Window& window, Gtk::Widget* widget) {
+  Gtk::Widget* focus = window.get_focus();
+  return widget && focus && (focus == widget || focus->is_ancestor(*widget));
+}
+
+TEST_F(OverlayStackTest, ACardHoldsTheKeyboardUntilTheLastGoes) {
+  Gtk::Entry page;
+  area.set_child(page);
+  window.present();
+  page.grab_focus();
+  ASSERT_TRUE(focusIn(window, &page));
+
+  stack->lock([] {});
+  EXPECT_TRUE(stack->covered());
+  EXPECT_TRUE(focusIn(window, stack->pin()));
+  // Nothing under the card takes keys or the pointer, however asked.
+  EXPECT_FALSE(page.get_can_focus());
+  EXPECT_FALSE(page.get_can_target());
+  page.grab_focus();
+  EXPECT_TRUE(focusIn(window, stack->pin()));
+  EXPECT_FALSE(area.child_focus(Gtk::DirectionType::TAB_FORWARD) && focusIn(window, &page));
+
+  stack->showSetup(setupModel());
+  EXPECT_TRUE(focusIn(window, stack->pin()));  // the card comes under the PIN
+  store::setPin("1234");
+  pin()->model()->entered("1234");
+  loop->advance(kPause);
+  ASSERT_EQ(stack->pin(), nullptr);
+  EXPECT_TRUE(focusIn(window, stack->setup()));
+  EXPECT_FALSE(page.get_can_focus());
+
+  int focused = 0;
+  stack->focusScreen = [&](Gtk::Widget& screen) {
+    EXPECT_EQ(&screen, &page);
+    ++focused;
+    page.grab_focus();
+  };
+  stack->removeSetup();
+  EXPECT_FALSE(stack->covered());
+  EXPECT_TRUE(page.get_can_focus());
+  EXPECT_TRUE(page.get_can_target());
+  EXPECT_EQ(focused, 1);
+  EXPECT_TRUE(focusIn(window, &page));
+  area.set_child(screen);
+}
+
+TEST_F(OverlayStackTest, TheScreenTakesTheFocusBackByItselfWithoutAnAsker) {
+  Gtk::Entry page;
+  area.set_child(page);
+  window.present();
+  page.grab_focus();
+  stack->changePin([] {});
+  pin()->model()->entered("1234");
+  loop->advance(kPause);
+  ASSERT_EQ(pin()->model()->mode(), Mode::create);
+  // The new PIN takes the old one's place: the page stays covered in between.
+  EXPECT_FALSE(page.get_can_focus());
+  EXPECT_TRUE(focusIn(window, stack->pin()));
+  stack->removePin();
+  EXPECT_TRUE(page.get_can_focus());
+  EXPECT_TRUE(focusIn(window, &page));
+  area.set_child(screen);
 }
 
 TEST_F(OverlayStackTest, ThePinStaysOnTopOfTheSetupCard) {

@@ -251,6 +251,52 @@ TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
   pumpPending();
 }
 
+TEST_F(ShellTest, MenuItemsAndTheKeyboardFollowTheScreen) {
+  auto app = Gtk::Application::create("ru.quorix.Quorix.ShellMenuTest", Gio::Application::Flags::NON_UNIQUE);
+  ASSERT_TRUE(app->register_application());
+  store::save("token", "t");
+  store::save("pin", kRecord);
+  const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
+  shell_ = AppDelegate::create(app, {desktop::makePlatform(nullptr, id, prefs::profile())});
+  shell_->launch();
+  auto& shell = *shell_;
+  EXPECT_EQ(app->get_menubar(), shell.menubar().model);
+  EXPECT_TRUE(shell.window().get_show_menubar());
+  EXPECT_EQ(shell.window().get_application(), app);
+  auto enabled = [&](const char* name) { return app->lookup_action(name)->get_enabled(); };
+  auto expectItems = [&](const char* when, bool cabinetItems, bool pinItems) {
+    EXPECT_EQ(enabled("reload"), cabinetItems) << when;
+    EXPECT_EQ(enabled("zoom-in"), cabinetItems) << when;
+    EXPECT_EQ(enabled("lock"), pinItems) << when;
+    EXPECT_EQ(enabled("change-pin"), pinItems) << when;
+    EXPECT_TRUE(enabled("logout")) << when;
+    EXPECT_TRUE(enabled("quit")) << when;
+  };
+  expectItems("PIN unlock", false, false);
+
+  shell.startCabinet();
+  expectItems("cabinet", true, true);
+  GtkWidget* web = GTK_WIDGET(shell.cabinet()->web());
+  gtk_widget_grab_focus(web);
+  ASSERT_TRUE(gtk_widget_has_focus(web));
+
+  shell.lock();
+  expectItems("locked", true, false);
+  Gtk::Widget* focus = shell.window().get_focus();
+  EXPECT_TRUE(focus && (focus == shell.lockView() || focus->is_ancestor(*shell.lockView())));
+  EXPECT_FALSE(gtk_widget_grab_focus(web));
+
+  store::setPin("1234");
+  dynamic_cast<PinView*>(shell.lockView())->model()->entered("1234");
+  ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));
+  expectItems("unlocked", true, true);
+  EXPECT_TRUE(gtk_widget_has_focus(web));
+
+  shell.logout("");
+  expectItems("signed out", false, false);
+  pumpPending();
+}
+
 TEST_F(ShellTest, ForgottenPinSignsOutWithItsNote) {
   RecordingService service;
   prefs::domain().set("server", service.url());
