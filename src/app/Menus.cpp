@@ -16,8 +16,16 @@ struct Editing {
   const char* webCommand;
 };
 
+// The window with the keyboard, else the one that had it last. GTK's "active window" alone is
+// the window that joined the application last when none has the keyboard (the popup, say).
+Gtk::Window* focusedWindow(Gtk::Application* app) {
+  for (Gtk::Window* window : app->get_windows())
+    if (window->is_active()) return window;
+  return app->get_active_window();
+}
+
 void runEditing(Gtk::Application* app, Editing editing) {
-  Gtk::Window* window = app->get_active_window();
+  Gtk::Window* window = focusedWindow(app);
   if (!window) return;
   GtkWidget* focus = gtk_window_get_focus(window->gobj());
   if (!focus) return;
@@ -122,10 +130,10 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   cabinetItems.push_back(add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"}));
 
   add(kMinimize, [raw] {
-    if (Gtk::Window* window = raw->get_active_window()) window->minimize();
+    if (Gtk::Window* window = focusedWindow(raw)) window->minimize();
   }, {"<Primary>m"});
   add(kCloseWindow, [raw] {
-    if (Gtk::Window* window = raw->get_active_window()) window->close();
+    if (Gtk::Window* window = focusedWindow(raw)) window->close();
   }, {"<Primary>w"});
   // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
   add(kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});

@@ -18,7 +18,7 @@
 // there is none (Menubar::setCabinet; at first as `hasCabinet()` answers, an empty
 // `hasCabinet` counting as no cabinet), and their commands are called only while
 // `hasCabinet()` answers true. The editing items and
-// "Свернуть", "Закрыть окно" are carried out here on the application's active window: the
+// "Свернуть", "Закрыть окно" are carried out here on the window with the keyboard: the
 // editing ones reach its focused widget (a web view through its own editing commands, a text
 // field through its "text." / "clipboard." / "selection." actions).
 struct MenuCommands {

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,10 @@ class Service {
     auto r = c.Post(path, body.dump(), "application/json");
     return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   }
+  void del(const std::string& path) {
+    loopback::Client c("127.0.0.1", port_);
+    c.Delete(path);
+  }
   std::string latestCode(const std::string& email) {
     auto j = get("/dev/mailbox/latest?email=" + email);
     return j.is_object() ? j.value("code", "") : "";
@@ -241,13 +246,43 @@ class Client {
   }
   // Real key presses to the client's main window, through the X server.
   void press(const std::string& keys) {
-    auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()),
-                             "--name", "^Quorix$"});
-    std::string window = found.out.substr(0, found.out.find('\n'));
+    std::string window = mainWindow();
     if (window.empty()) return;
     runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});
     runProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", keys});
   }
+  // Real key presses to whichever window has the keyboard now.
+  static void pressHere(const std::string& keys) { runProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}); }
+  // The main window's X id while it is on screen, else empty. The popup has the same title and
+  // is narrower than the main window can ever be.
+  std::string mainWindow() {
+    auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()),
+                             "--name", "^Quorix$"});
+    std::string best;
+    long bestArea = 0;
+    std::istringstream lines(found.out);
+    for (std::string id; std::getline(lines, id);) {
+      auto info = runProcess({"/usr/bin/xwininfo", "-id", id}).out;
+      std::smatch w, h;
+      static const std::regex width("Width: ([0-9]+)"), height("Height: ([0-9]+)");
+      if (!std::regex_search(info, w, width) || !std::regex_search(info, h, height)) continue;
+      long area = std::stol(w[1]) * std::stol(h[1]);
+      if (std::stol(w[1]) >= 900 && area > bestArea) bestArea = area, best = id;
+    }
+    return best;
+  }
+  // The process that owns the window with the keyboard.
+  static pid_t activePid() {
+    auto out = runProcess({"/usr/bin/xdotool", "getactivewindow", "getwindowpid"}).out;
+    return out.empty() ? -1 : static_cast<pid_t>(std::atol(out.c_str()));
+  }
+  // A second start with the same profile: it hands over to the running client and ends.
+  bool launchAgain() {
+    Child again({(buildDir() / "quorix").string()}, env_, home_ / "client-again.log");
+    return waitFor([&] { return !again.running(); }, 20);
+  }
+  // Ends when the client has ended by itself.
+  bool waitForExit(double seconds = 10) { return waitFor([&] { return child_ && !child_->running(); }, seconds); }
   // An application action, activated over the session bus as a menu item does.
   void activateAction(const std::string& name) {
     runProcess({"/usr/bin/gdbus", "call", "--session", "--dest", applicationId(), "--object-path", objectPath(),

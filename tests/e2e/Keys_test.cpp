@@ -1,5 +1,7 @@
-// Keyboard shortcuts and menu commands on the real window. These take the keyboard focus of
-// the display, so the suite runs them one at a time.
+// Keyboard shortcuts and menu commands on the real window: the menu bar, the shortcuts after the
+// window was closed and brought back, quitting from anywhere, a lock that keeps the keyboard
+// from the page. These take the keyboard focus of the display, so the suite runs them one at a
+// time.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,6 +9,7 @@
 #include "app/rules/ShellRules.h"
 #include "BuildConfig.h"
 #include "e2e/Journey.h"
+#include "e2e/XwdPicture.h"
 
 namespace e2e {
 std::string Client::applicationId() const {
@@ -18,7 +21,197 @@ namespace {
 
 using e2e::waitFor;
 
-class Keys : public e2e::Journey {};
+using e2e::XwdPicture;
+
+const e2e::Rgb kPage{243, 244, 246};
+
+std::optional<XwdPicture> picture(const std::string& window) {
+  return XwdPicture::parse(runProcess({"/usr/bin/xwd", "-silent", "-id", window}).out);
+}
+
+struct Place {
+  int x = 0, y = 0;
+};
+Place placeOf(const std::string& window) {
+  auto info = runProcess({"/usr/bin/xwininfo", "-id", window}).out;
+  std::smatch x, y;
+  static const std::regex left("Absolute upper-left X: +(-?[0-9]+)"), top("Absolute upper-left Y: +(-?[0-9]+)");
+  Place p;
+  if (std::regex_search(info, x, left)) p.x = std::stoi(x[1]);
+  if (std::regex_search(info, y, top)) p.y = std::stoi(y[1]);
+  return p;
+}
+
+// The menu titles along the window's top edge: a band of the page colour with dark letters in it.
+bool menuBarShown(const XwdPicture& shot) {
+  int page = 0, dark = 0, all = 0;
+  for (int y = 2; y < 20 && y < shot.height(); ++y)
+    for (int x = 0; x < 320 && x < shot.width(); ++x, ++all) {
+      auto c = shot.at(x, y);
+      if (c.near(kPage, 3)) ++page;
+      if (c.r < 110 && c.g < 110 && c.b < 110) ++dark;
+    }
+  return all > 0 && page * 10 > all * 6 && dark > 40;
+}
+
+// The share of pixels that differ between two pictures of the screen in a rectangle.
+double changed(const XwdPicture& a, const XwdPicture& b, int x0, int y0, int w, int h) {
+  int differ = 0, all = 0;
+  for (int y = y0; y < y0 + h && y < a.height() && y < b.height(); ++y)
+    for (int x = x0; x < x0 + w && x < a.width() && x < b.width(); ++x, ++all)
+      if (!a.at(x, y).near(b.at(x, y), 8)) ++differ;
+  return all ? static_cast<double>(differ) / all : 0;
+}
+
+std::optional<XwdPicture> screen() { return XwdPicture::parse(runProcess({"/usr/bin/xwd", "-silent", "-root"}).out); }
+
+class Keys : public e2e::Journey {
+ protected:
+  void expectMenuBar(const char* where) {
+    std::string window;
+    ASSERT_TRUE(waitFor([&] { return !(window = client->mainWindow()).empty(); })) << where;
+    std::optional<XwdPicture> shot;
+    EXPECT_TRUE(waitFor([&] { return (shot = picture(window)) && menuBarShown(*shot); }, 10)) << where;
+  }
+  // F10 drops the first menu down under its title; Escape folds it again.
+  void expectF10OpensTheMenu(const char* where) {
+    std::string window = client->mainWindow();
+    ASSERT_FALSE(window.empty()) << where;
+    client->press("Escape");
+    auto before = screen();
+    ASSERT_TRUE(before) << where;
+    const Place at = placeOf(window);
+    client->press("F10");
+    std::optional<XwdPicture> after;
+    EXPECT_TRUE(waitFor([&] { return (after = screen()) && changed(*before, *after, at.x + 10, at.y + 40, 180, 160) > 0.3; },
+                        10))
+        << where;
+    client->press("Escape");
+    EXPECT_TRUE(waitFor([&] { return (after = screen()) && changed(*before, *after, at.x + 10, at.y + 40, 180, 160) < 0.05; },
+                        10))
+        << where;
+  }
+  bool locked() {
+    // The PIN field has the keyboard and no page answers scripts.
+    auto focus = client->askUntil("responder", [](const std::string& r) { return r == "GtkText"; }, 10);
+    return focus && *focus == "GtkText" && !client->ask("js:1", 2);
+  }
+  bool hidden() { return waitFor([&] { return client->mainWindow().empty(); }, 10); }
+  bool shown() { return waitFor([&] { return !client->mainWindow().empty(); }, 20); }
+  std::string zoom() { return client->preference("zoom"); }
+};
+
+TEST_F(Keys, TheMenuBarIsOnEveryScreenAndF10OpensIt) {
+  client->start();
+  waitForFocusedField();
+  expectMenuBar("sign-in");
+  expectF10OpensTheMenu("sign-in");
+  client->stop();
+  signInWithNewPin("2468");
+  expectMenuBar("cabinet");
+  expectF10OpensTheMenu("cabinet");
+  client->stop();
+  client->start();
+  auto focus = client->askUntil("responder", [](const std::string& r) { return r == "GtkText"; });
+  ASSERT_EQ(focus.value_or("<none>"), "GtkText");
+  expectMenuBar("PIN unlock");
+}
+
+TEST_F(Keys, ShortcutsWorkAfterTheWindowWasClosedAndBroughtBack) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});
+  signInWithNewPin("2468");
+
+  // Ctrl+W hides it, a second launch brings it back, and Ctrl+L still locks.
+  client->press("ctrl+w");
+  ASSERT_TRUE(hidden());
+  ASSERT_TRUE(client->launchAgain());
+  ASSERT_TRUE(shown());
+  client->press("ctrl+l");
+  ASSERT_TRUE(locked());
+  ASSERT_TRUE(client->send("type:2468\n"));
+  ASSERT_TRUE(client->askUntil("js:1", [](const std::string& r) { return r == "1"; }));
+
+  // The window manager's close, then a click on a notification; zoom still answers.
+  client->press("alt+F4");
+  ASSERT_TRUE(hidden());
+  service->post("/dev/visitor/message", {{"text", "Здравствуйте"}, {"visitor", "Вера"}});
+  ASSERT_TRUE(waitFor([&] { return desktop->shownCount() > 0; }));
+  desktop->clickNotification();
+  ASSERT_TRUE(shown());
+  client->press("ctrl+0");
+  client->press("ctrl+plus");
+  ASSERT_TRUE(waitFor([&] { return zoom().rfind("1.1", 0) == 0; })) << zoom();
+
+  // Closed again, back through the popup's «Ответ».
+  client->press("ctrl+w");
+  ASSERT_TRUE(hidden());
+  service->post("/dev/visitor/message", {{"text", "Вы тут?"}, {"visitor", "Глеб"}});
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); }));
+  ASSERT_TRUE(client->send("popup-answer\n"));
+  ASSERT_TRUE(shown());
+  client->press("ctrl+minus");
+  ASSERT_TRUE(waitFor([&] { return zoom() == "1" || zoom() == "1.0"; })) << zoom();
+
+  // Ctrl+Q ends the process, with the window's state saved.
+  std::filesystem::remove(client->dataDir() / "window.json");
+  client->press("ctrl+q");
+  ASSERT_TRUE(client->waitForExit());
+  EXPECT_TRUE(std::filesystem::exists(client->dataDir() / "window.json"));
+}
+
+TEST_F(Keys, CtrlQEndsTheProcessWithThePopupOpen) {
+  signInWithNewPin("2468");
+  client->press("ctrl+w");
+  ASSERT_TRUE(hidden());
+  service->post("/dev/visitor/message", {{"text", "Добрый день"}, {"visitor", "Дина"}});
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); }));
+  // The quick reply brings the popup forward with the keyboard.
+  ASSERT_TRUE(client->send("popup-quick\n"));
+  ASSERT_TRUE(waitFor([&] { return e2e::Client::activePid() == client->pid(); }));
+  e2e::Client::pressHere("ctrl+q");
+  ASSERT_TRUE(client->waitForExit());
+}
+
+TEST_F(Keys, CtrlQEndsTheProcessWithADialogOpen) {
+  signInWithNewPin("2468");
+  const std::string window = client->mainWindow();
+  client->activateAction("logout");
+  // The question has the keyboard, in a window of its own.
+  ASSERT_TRUE(waitFor([&] {
+    auto active = runProcess({"/usr/bin/xdotool", "getactivewindow"}).out;
+    return e2e::Client::activePid() == client->pid() && !active.empty() && std::stoul(active) != std::stoul(window);
+  }));
+  e2e::Client::pressHere("ctrl+q");
+  ASSERT_TRUE(client->waitForExit());
+  EXPECT_TRUE(std::filesystem::exists(client->dataDir() / "token"));  // quitting is not signing out
+}
+
+TEST_F(Keys, ALockedWindowKeepsTheKeyboardFromThePage) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});
+  signInWithNewPin("2468");
+  client->press("ctrl+l");
+  ASSERT_TRUE(locked());
+  service->del("/dev/requests");
+  // Without the lock holding it, the fifth Tab reached the page's links and forms. Now Tab goes
+  // round the card: the fifth lands on its own link (whose Return would sign out by e-mail),
+  // the sixth back in the PIN field.
+  for (int i = 0; i < 5; ++i) client->press("Tab");
+  EXPECT_EQ(client->ask("responder").value_or("<none>"), "GtkButton");
+  client->press("Tab");
+  EXPECT_EQ(client->ask("responder").value_or("<none>"), "GtkText");
+  client->press("Return");
+  client->press("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  auto requests = service->get("/dev/requests");
+  ASSERT_TRUE(requests.is_object());
+  EXPECT_TRUE(requests["requests"].empty()) << requests.dump();
+  EXPECT_TRUE(locked());
+  // The right PIN lifts the lock and the page has the keyboard again.
+  ASSERT_TRUE(client->send("type:2468\n"));
+  auto focus = client->askUntil("responder", [](const std::string& r) { return r == "WebKitWebView"; });
+  EXPECT_EQ(focus.value_or("<none>"), "WebKitWebView");
+}
+
 
 TEST_F(Keys, LockAndZoomFromTheKeyboard) {
   signInWithNewPin("2468");

@@ -2,6 +2,7 @@
 // A window's picture as `xwd` dumps it (the ZPixmap of a true-colour visual), read into RGB
 // pixels.
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>

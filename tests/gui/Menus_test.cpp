@@ -361,6 +361,19 @@ TEST_F(WindowedMenusTest, WindowItemsActOnTheActiveWindow) {
   EXPECT_FALSE(window.get_visible());
 }
 
+TEST_F(WindowedMenusTest, WindowItemsActOnTheWindowWithTheKeyboard) {
+  ASSERT_TRUE(pumpUntil([&] { return window.is_active(); }, 5));
+  // A panel that joined later, without the keyboard, is what GTK calls the active window.
+  Gtk::Window panel;
+  app->add_window(panel);
+  panel.set_visible(true);
+  ASSERT_EQ(app->get_active_window(), &panel);
+  activate(app, "close-window");
+  EXPECT_FALSE(window.get_visible());
+  EXPECT_TRUE(panel.get_visible());
+  panel.set_visible(false);
+}
+
 TEST_F(WindowedMenusTest, HideWithoutAShellCommandClosesTheWindows) {
   activate(app, "hide");
   EXPECT_FALSE(window.get_visible());
