@@ -255,7 +255,7 @@ TEST_F(ShellTest, MenuItemsAndTheKeyboardFollowTheScreen) {
   auto app = Gtk::Application::create("ru.quorix.Quorix.ShellMenuTest", Gio::Application::Flags::NON_UNIQUE);
   ASSERT_TRUE(app->register_application());
   store::save("token", "t");
-  store::save("pin", kRecord);
+  store::save("pin", SignedIn::kAnyRecord);
   const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   shell_ = AppDelegate::create(app, {desktop::makePlatform(nullptr, id, prefs::profile())});
   shell_->launch();
