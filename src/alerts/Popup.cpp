@@ -39,23 +39,26 @@ void Popup::make() {
   x11::makeFloatingPanel(*panel_);
 }
 
-void Popup::place() {
-  if (!panel_) return;
+std::optional<std::pair<int, int>> Popup::place() {
+  if (!panel_) return std::nullopt;
   auto area = x11::workArea(anchor);
-  if (!area) return;
+  if (!area) return std::nullopt;
   const int height = model_.quick() ? kQuickHeight : kHeight;
   panel_->set_default_size(kWidth, height);
   panel_->set_size_request(kWidth, height);
-  x11::moveTo(*panel_, area->x + area->width - kWidth - kMargin, area->y + area->height - height - kMargin);
+  const int x = area->x + area->width - kWidth - kMargin, y = area->y + area->height - height - kMargin;
+  x11::moveTo(*panel_, x, y);
+  return std::pair{x, y};
 }
 
 void Popup::show(const IncomingMessage& message) {
   model_.show(message);
   if (!panel_) make();
-  place();
   // Shown without the keyboard: whatever the operator types elsewhere keeps it.
-  panel_->set_visible(true);
-  place();
+  if (auto at = place())
+    x11::showFloatingPanel(*panel_, at->first, at->second);
+  else
+    panel_->set_visible(true);
 }
 
 void Popup::hide() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "alerts/PopupModel.h"
 
@@ -35,7 +36,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
 
  private:
   Popup() = default;
-  void place();
+  // Sizes the panel and puts it in the corner; where it went, in logical pixels.
+  std::optional<std::pair<int, int>> place();
   void make();
 
   PopupModel model_;

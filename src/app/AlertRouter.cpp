@@ -85,7 +85,7 @@ void AlertRouter::actionResult(const std::string& req, bool ok, const std::optio
 }
 
 void AlertRouter::open(const std::optional<std::string>& route) {
-  window_.present();
+  window_.presentForActivation();
   if (!route) return;
   if (auto* cabinet = this->cabinet()) cabinet->open(*route);
 }

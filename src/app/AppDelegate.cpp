@@ -92,7 +92,7 @@ void AppDelegate::launch() {
 }
 
 void AppDelegate::reopen() {
-  if (mainWindow_) mainWindow_->present();
+  if (mainWindow_) mainWindow_->presentForActivation();
 }
 
 void AppDelegate::saveWindowState() {

@@ -5,6 +5,7 @@
 #include "app/ScreenFrame.h"
 #include "app/rules/WindowPlacement.h"
 #include "app/rules/WindowState.h"
+#include "platform/linux/WindowActivation.h"
 #include "platform/linux/X11Window.h"
 
 namespace {
@@ -98,6 +99,8 @@ WindowState MainWindow::current() const {
   state.position = position_;
   return state;
 }
+
+void MainWindow::presentForActivation() { desktop::presentWithToken(*window_, desktop::activationToken()); }
 
 void MainWindow::hide() {
   saveState();

@@ -29,6 +29,9 @@ class MainWindow {
 
   // Shows the window; a hidden one comes back where it was, on a monitor there is.
   void present();
+  // For an activation of the application (a second launch, a notification's click): with the
+  // token it brought, so the desktop gives the window the focus instead of flashing it.
+  void presentForActivation();
   // Saves the window's state and takes it off the screen; everything behind it keeps running.
   void hide();
   void saveState();

@@ -1,3 +1,4 @@
+#include <gdk/gdk.h>
 #include <glib-unix.h>
 #include <gtkmm/application.h>
 
@@ -6,8 +7,11 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/rules/CommandLine.h"
+#include "app/rules/DesktopIdentity.h"
+#include "app/rules/DisplayBackend.h"
 #include "app/rules/ShellRules.h"
 #include "platform/linux/DesktopPlatform.h"
+#include "platform/linux/X11Window.h"
 #include "service/API.h"
 #include "store/Prefs.h"
 
@@ -16,11 +20,21 @@ int main(int argc, char** argv) {
   auto command = shell::parseCommandLine({argv + 1, argv + argc});
   if (command.action != shell::CommandLine::Action::run)
     return shell::answerCommandLine(command, api::version(), api::build(), std::cout, std::cerr);
+  // Decided before GTK opens a display; GDK_BACKEND, when set, overrides it.
+  if (auto backends = shell::allowedBackends(g_getenv("GDK_BACKEND"), g_getenv("DISPLAY")))
+    gdk_set_allowed_backends(backends->c_str());
+  g_set_prgname(shell::kProgramName);
+  // GTK hands a launch's token to the running instance (or to the first window) only under the
+  // startup notification's name; the other name is not left for the programs the client starts.
+  const std::string token = shell::launchToken(g_getenv("DESKTOP_STARTUP_ID"), g_getenv("XDG_ACTIVATION_TOKEN"));
+  if (!token.empty()) g_setenv("DESKTOP_STARTUP_ID", token.c_str(), TRUE);
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
   // One running instance per application id and profile; a second launch presents its window.
   const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
+    x11::setProgramClass(shell::kWindowClass);
     delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile())});
     delegate->launch();
   });

@@ -43,6 +43,34 @@ void requestPosition(Display* display, Window xid, int x, int y) {
   XSetWMNormalHints(display, xid, &hints);
 }
 
+void writeFloatingStates(Display* display, Window xid) {
+  std::vector<Atom> states = {atom(display, "_NET_WM_STATE_ABOVE"), atom(display, "_NET_WM_STATE_STICKY"),
+                              atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
+                              atom(display, "_NET_WM_STATE_SKIP_PAGER")};
+  XChangeProperty(display, xid, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+  Atom type = atom(display, "_NET_WM_WINDOW_TYPE_UTILITY");
+  XChangeProperty(display, xid, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  unsigned long allDesktops = 0xFFFFFFFF;
+  XChangeProperty(display, xid, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&allDesktops), 1);
+}
+
+// How a mapped window asks the window manager for a change of its states or desktop.
+void askWindowManager(Display* display, Window xid, const char* message, long a, long b, long c) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = xid;
+  event.xclient.message_type = atom(display, message);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = a;
+  event.xclient.data.l[1] = b;
+  event.xclient.data.l[2] = c;
+  event.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 bool readFrameExtents(Display* display, Window xid, long* values = nullptr) {
   Atom type = 0;
   int format = 0;
@@ -119,17 +147,7 @@ void makeFloatingPanel(Gtk::Window& window) {
   Window xid = GDK_SURFACE_XID(surface);
 
   // Read by the window manager when the window is mapped.
-  std::vector<Atom> states = {atom(display, "_NET_WM_STATE_ABOVE"), atom(display, "_NET_WM_STATE_STICKY"),
-                              atom(display, "_NET_WM_STATE_SKIP_TASKBAR"),
-                              atom(display, "_NET_WM_STATE_SKIP_PAGER")};
-  XChangeProperty(display, xid, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
-  Atom type = atom(display, "_NET_WM_WINDOW_TYPE_UTILITY");
-  XChangeProperty(display, xid, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
-  unsigned long allDesktops = 0xFFFFFFFF;
-  XChangeProperty(display, xid, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&allDesktops), 1);
+  writeFloatingStates(display, xid);
   gdk_x11_surface_set_skip_taskbar_hint(surface, TRUE);
   gdk_x11_surface_set_skip_pager_hint(surface, TRUE);
   // A user time of 0 tells the window manager not to focus the window when it appears.
@@ -236,6 +254,35 @@ std::vector<Rect> workAreas() {
 void setUrgent(Gtk::Window& window, bool urgent) {
   GdkSurface* surface = surfaceOf(window);
   if (surface && GDK_IS_X11_SURFACE(surface)) gdk_x11_surface_set_urgency_hint(surface, urgent);
+}
+
+void showFloatingPanel(Gtk::Window& window, int x, int y) {
+  GdkSurface* surface = surfaceOf(window);
+  if (!surface || !GDK_IS_X11_SURFACE(surface)) return window.set_visible(true);
+  Display* display = GDK_SURFACE_XDISPLAY(surface);
+  Window xid = GDK_SURFACE_XID(surface);
+  const int scale = scaleOf(surface);
+  const bool wasMapped = window.get_mapped();
+  // Nothing else is served while the server is held, so the window manager reads the map
+  // request's properties only once ours have replaced the ones GTK writes while mapping.
+  XGrabServer(display);
+  window.set_visible(true);
+  writeFloatingStates(display, xid);
+  requestPosition(display, xid, x * scale, y * scale);
+  XMoveWindow(display, xid, x * scale, y * scale);
+  XUngrabServer(display);
+  if (wasMapped) {
+    constexpr long add = 1;
+    askWindowManager(display, xid, "_NET_WM_STATE", add, atom(display, "_NET_WM_STATE_ABOVE"),
+                     atom(display, "_NET_WM_STATE_STICKY"));
+    askWindowManager(display, xid, "_NET_WM_DESKTOP", 0xFFFFFFFF, 0, 0);
+  }
+  XFlush(display);
+}
+
+void setProgramClass(const char* programClass) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_program_class(display, programClass);
 }
 
 }  // namespace x11

@@ -44,4 +44,11 @@ std::vector<Rect> workAreas();
 // Asks the window manager to draw attention to the window.
 void setUrgent(Gtk::Window& window, bool urgent);
 
+// Shows a window made by makeFloatingPanel at a position in logical pixels. GTK rewrites a
+// window's states as it maps it; here the panel's states and position are in place before the
+// window manager looks at the map, and asked for again when the window is already up.
+void showFloatingPanel(Gtk::Window& window, int x, int y);
+// The class part of WM_CLASS of the windows made from now on (the instance is the program name).
+void setProgramClass(const char* programClass);
+
 }  // namespace x11

@@ -1,0 +1,34 @@
+#include "platform/linux/WindowActivation.h"
+
+#include <gdk/wayland/gdkwayland.h>
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "platform/core/StartupId.h"
+
+namespace desktop {
+
+std::string activationToken() {
+  GdkDisplay* display = gdk_display_get_default();
+  const char* token = nullptr;
+  if (display && GDK_IS_X11_DISPLAY(display)) token = gdk_x11_display_get_startup_notification_id(display);
+  if (display && GDK_IS_WAYLAND_DISPLAY(display)) token = gdk_wayland_display_get_startup_notification_id(display);
+  return token ? token : "";
+}
+
+void presentWithToken(Gtk::Window& window, const std::string& token) {
+  GdkDisplay* display = window.get_display() ? window.get_display()->gobj() : nullptr;
+  if (token.empty() || !display) return window.present();
+  if (GDK_IS_WAYLAND_DISPLAY(display)) {
+    // Used, and then dropped, by the next focus request of a window on this display.
+    gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+    return window.present();
+  }
+  // X11: ends the launch feedback and gives the window the action's time, so the window
+  // manager's focus-stealing prevention lets it take the focus.
+  gtk_window_set_startup_id(window.gobj(), token.c_str());
+  const std::uint32_t time = startupid::time(token);
+  gtk_window_present_with_time(window.gobj(), time ? time : GDK_CURRENT_TIME);
+}
+
+}  // namespace desktop

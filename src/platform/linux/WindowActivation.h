@@ -1,0 +1,17 @@
+#pragma once
+#include <gtkmm/window.h>
+
+#include <string>
+
+// Startup notification (X11) and xdg-activation (Wayland): a launcher or a notification that
+// brings the window forward hands over a token of the user's action, and the desktop gives the
+// window the focus for it instead of only flashing it.
+namespace desktop {
+
+// The token of the activation being handled (a second launch, an action activated over the
+// bus): GTK keeps the latest one on the display. Empty when it brought none.
+std::string activationToken();
+// Brings the window forward with `token`, or as a plain present when it is empty.
+void presentWithToken(Gtk::Window& window, const std::string& token);
+
+}  // namespace desktop
