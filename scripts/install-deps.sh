@@ -11,6 +11,7 @@ packages=(
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth openbox dunst dbus dbus-x11 libnotify-bin xdotool
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev x11-apps x11-utils
+  mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
   gsettings-desktop-schemas glib-networking nodejs
 )

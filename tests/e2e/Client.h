@@ -48,7 +48,8 @@ inline bool waitFor(const std::function<bool()>& done, double seconds = 20) {
   return true;
 }
 
-// A child process with its output in a file; ended (TERM, then KILL) when dropped.
+// A child process with its output in a file; ended (TERM, then KILL) when dropped. An empty
+// value in `env` takes that variable away.
 class Child {
  public:
   Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
@@ -58,7 +59,8 @@ class Child {
       std::string entry = *e;
       if (!env.count(entry.substr(0, entry.find('=')))) envStrings.push_back(entry);
     }
-    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    for (const auto& [k, v] : env)
+      if (!v.empty()) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp, args;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -222,6 +224,10 @@ class Client {
     waitFor([&] { return !c.running(); }, 10);
   }
   void setEnv(const std::string& key, const std::string& value) { env_[key] = value; }
+  // The display the client runs on and the like; an empty value takes a variable away.
+  void setEnv(const std::map<std::string, std::string>& values) {
+    for (const auto& [k, v] : values) env_[k] = v;
+  }
   void start() {
     if (!desktopEntry_.empty()) return launch();
     child_ = std::make_unique<Child>(std::vector<std::string>{(programDir() / "quorix").string()}, env_, home_ / "client.log");

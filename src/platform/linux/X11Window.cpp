@@ -262,7 +262,6 @@ void showFloatingPanel(Gtk::Window& window, int x, int y) {
   Display* display = GDK_SURFACE_XDISPLAY(surface);
   Window xid = GDK_SURFACE_XID(surface);
   const int scale = scaleOf(surface);
-  const bool wasMapped = window.get_mapped();
   // Nothing else is served while the server is held, so the window manager reads the map
   // request's properties only once ours have replaced the ones GTK writes while mapping.
   XGrabServer(display);
@@ -271,12 +270,12 @@ void showFloatingPanel(Gtk::Window& window, int x, int y) {
   requestPosition(display, xid, x * scale, y * scale);
   XMoveWindow(display, xid, x * scale, y * scale);
   XUngrabServer(display);
-  if (wasMapped) {
-    constexpr long add = 1;
-    askWindowManager(display, xid, "_NET_WM_STATE", add, atom(display, "_NET_WM_STATE_ABOVE"),
-                     atom(display, "_NET_WM_STATE_STICKY"));
-    askWindowManager(display, xid, "_NET_WM_DESKTOP", 0xFFFFFFFF, 0, 0);
-  }
+  // Asked again of the window manager, which handles these after the map request: a window
+  // already up keeps them, and so does one whose map the window manager saw early.
+  constexpr long add = 1;
+  askWindowManager(display, xid, "_NET_WM_STATE", add, atom(display, "_NET_WM_STATE_ABOVE"),
+                   atom(display, "_NET_WM_STATE_STICKY"));
+  askWindowManager(display, xid, "_NET_WM_DESKTOP", 0xFFFFFFFF, 0, 0);
   XFlush(display);
 }
 
