@@ -10,6 +10,7 @@
 #include "cabinet/rules/NavigationPolicy.h"
 #include "cabinet/rules/PageScript.h"
 #include "cabinet/rules/SessionCookie.h"
+#include "cabinet/rules/SpellChecking.h"
 #include "cabinet/rules/Zoom.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/SignalConnect.h"
@@ -61,6 +62,13 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   web_ = adoptGObject(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                                                      session_.get(), "settings", settings.get(),
                                                                      "user-content-manager", content.get(), nullptr))));
+
+  // Spelling is the engine's, for every view of the context.
+  WebKitWebContext* context = webkit_web_view_get_context(web());
+  std::vector<const char*> languages(cabinet::kSpellingLanguages.begin(), cabinet::kSpellingLanguages.end());
+  languages.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, languages.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 
   connectSignal<&CabinetView::loadChanged>(web(), "load-changed", this);
   connectSignal<&CabinetView::loadFailed>(web(), "load-failed", this);

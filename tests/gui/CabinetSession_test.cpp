@@ -31,6 +31,19 @@ TEST_F(CabinetTest, FirstRequestCarriesTheSessionCookieAndTheUserAgent) {
   EXPECT_TRUE(webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(view->web())));
 }
 
+// Russian and English, from the system's dictionaries: a language without one is not listed.
+TEST_F(CabinetTest, TextFieldsAreSpellCheckedInRussianAndEnglish) {
+  open("tok-1");
+  ASSERT_TRUE(waitLoaded());
+  WebKitWebContext* context = webkit_web_view_get_context(view->web());
+  EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context));
+  std::vector<std::string> languages;
+  if (const gchar* const* list = webkit_web_context_get_spell_checking_languages(context))
+    for (; *list; ++list) languages.push_back(*list);
+  EXPECT_EQ(languages, (std::vector<std::string>{"ru_RU", "en_US"}))
+      << "scripts/install-deps.sh installs hunspell-ru and hunspell-en-us";
+}
+
 TEST_F(CabinetTest, EveryViewStartsWithAnEmptyStore) {
   open("first");
   ASSERT_TRUE(waitLoaded());
