@@ -35,6 +35,8 @@ class Desktops : public e2e::Journey {
     Journey::TearDown();
   }
 
+  std::string clientLog() const { return files::read(home / "client.log").value_or("") + files::read(home / "compositor.log").value_or(""); }
+
   // A visitor writes while the window is hidden; the popup and the notification come.
   void alertWithTheWindowHidden(const std::string& visitor) {
     ASSERT_TRUE(client->send("hide\n"));
@@ -78,12 +80,12 @@ TEST_F(Desktops, OnGnomesCompositorThePopupIsInTheCornerAboveOtherWindows) {
   ASSERT_EQ(compositor->failure(), "");
   client->setEnv(compositor->env());
   const e2e::XScreen x(compositor->xEnv());
-  signInWithNewPin("2468");
+  ASSERT_NO_FATAL_FAILURE(signInWithNewPin("2468")) << clientLog();
   unsigned long main = 0;
   ASSERT_TRUE(waitFor([&] { return (main = mainWindow(x, client->pid())) != 0; })) << "no X window: not on X11";
   EXPECT_TRUE(contains(x.property(main, "WM_CLASS"), "\"quorix\", \"Quorix\"")) << x.property(main, "WM_CLASS");
 
-  alertWithTheWindowHidden("Анна");
+  ASSERT_NO_FATAL_FAILURE(alertWithTheWindowHidden("Анна")) << clientLog();
   unsigned long popup = 0;
   ASSERT_TRUE(waitFor([&] { return (popup = popupWindow(x, client->pid())) != 0; }));
   e2e::Box box;
@@ -119,8 +121,8 @@ TEST_F(Desktops, OnAWaylandOnlyCompositorTheQuickReplyWorks) {
   compositor = e2e::Compositor::weston(home);
   ASSERT_EQ(compositor->failure(), "");
   client->setEnv(compositor->env());
-  signInWithNewPin("2468");
-  alertWithTheWindowHidden("Борис");
+  ASSERT_NO_FATAL_FAILURE(signInWithNewPin("2468")) << clientLog();
+  ASSERT_NO_FATAL_FAILURE(alertWithTheWindowHidden("Борис")) << clientLog();
   ASSERT_TRUE(client->send("popup-quick\npopup-text:Сейчас отвечу\npopup-send\n"));
   ASSERT_TRUE(waitFor([&] { return contains(service->get("/dev/replies").dump(), "Сейчас отвечу"); }))
       << "the reply did not arrive";
@@ -136,8 +138,8 @@ TEST_F(Stacking, AtDoubleScaleThePopupIsInTheCornerAboveAnotherProgram) {
   client->setEnv({{"GDK_SCALE", "2"}});
   const e2e::XScreen x;
   const e2e::Box screen = x.screen();
-  signInWithNewPin("2468");
-  alertWithTheWindowHidden("Вера");
+  ASSERT_NO_FATAL_FAILURE(signInWithNewPin("2468")) << clientLog();
+  ASSERT_NO_FATAL_FAILURE(alertWithTheWindowHidden("Вера")) << clientLog();
   unsigned long popup = 0;
   ASSERT_TRUE(waitFor([&] { return (popup = popupWindow(x, client->pid())) != 0; }));
   e2e::Box box;
