@@ -49,13 +49,33 @@ void Popup::place() {
   x11::moveTo(*panel_, area->x + area->width - kWidth - kMargin, area->y + area->height - height - kMargin);
 }
 
-void Popup::show(const IncomingMessage& message) {
-  model_.show(message);
+void Popup::present() {
   if (!panel_) make();
   place();
   // Shown without the keyboard: whatever the operator types elsewhere keeps it.
   panel_->set_visible(true);
   place();
+}
+
+void Popup::show(const IncomingMessage& message) {
+  if (model_.show(message) == PopupModel::Shown::replaced) present();
+}
+
+void Popup::hold(const IncomingMessage& message) { model_.hold(message); }
+
+void Popup::release() {
+  if (!model_.message() && model_.next()) present();
+}
+
+void Popup::dismiss() {
+  if (model_.next())
+    present();
+  else
+    hide();
+}
+
+void Popup::showFailedReply(const IncomingMessage& message, const std::string& text, const std::string& error) {
+  if (model_.showFailedReply(message, text, error) == PopupModel::Shown::replaced) present();
 }
 
 void Popup::hide() {
@@ -64,7 +84,11 @@ void Popup::hide() {
 }
 
 void Popup::replied(bool ok, const std::optional<std::string>& message) {
-  if (model_.replied(ok, message)) hide();
+  if (!model_.replied(ok, message)) return;
+  if (model_.message())
+    present();  // the next waiting one, in the corner at its compact height
+  else
+    hide();
 }
 
 void Popup::focus() {

@@ -10,6 +10,7 @@
 #include "platform/linux/DesktopPlatform.h"
 #include "service/API.h"
 #include "store/Prefs.h"
+#include "ui/Resources.h"
 
 int main(int argc, char** argv) {
   // --version and --help answer without a display.
@@ -21,7 +22,14 @@ int main(int argc, char** argv) {
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
-    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile())});
+    // Every profile's alerts point at the one installed entry.
+    desktop::Identity identity{buildconfig::kBundleId, [] {
+                                 auto png = ui::resources::bytes("logo.png");
+                                 gsize size = 0;
+                                 const void* data = png ? png->get_data(size) : nullptr;
+                                 return data ? std::string(static_cast<const char*>(data), size) : std::string();
+                               }};
+    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile(), identity)});
     delegate->launch();
   });
   app->signal_activate().connect([&] {
