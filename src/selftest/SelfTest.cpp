@@ -99,7 +99,9 @@ void collectTexts(GtkWidget* widget, std::string& out) {
     gtk_widget_translate_coordinates(widget, GTK_WIDGET(native), gtk_widget_get_width(widget) / 2.0,
                                      gtk_widget_get_height(widget) / 2.0, &x, &y);
     gtk_native_get_surface_transform(native, &sx, &sy);
-    out += std::to_string(static_cast<int>(x + sx)) + "," + std::to_string(static_cast<int>(y + sy)) + " " + text + "\n";
+    std::string line = text;
+    for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\\n");
+    out += std::to_string(static_cast<int>(x + sx)) + "," + std::to_string(static_cast<int>(y + sy)) + " " + line + "\n";
     return;
   }
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
