@@ -164,12 +164,13 @@ TEST_F(Alerts, AGatewayErrorForTheCabinetShowsTheBannerAndRetries) {
   waitForCabinet();
 }
 
-class AlertsWithoutANotificationService : public e2e::Journey {
+// Clicked with the pointer: the suite runs with the display to itself.
+class PointerOnABareDesktop : public e2e::Journey {
  public:
-  AlertsWithoutANotificationService() { notificationService = false; }
+  PointerOnABareDesktop() { notificationService = false; }
 };
 
-TEST_F(AlertsWithoutANotificationService, TheSetupSaysSoAndLetsTheOperatorIntoTheCabinet) {
+TEST_F(PointerOnABareDesktop, TheSetupSaysSoAndLetsTheOperatorIntoTheCabinet) {
   signInWithNewPin("2468");
   const std::string noService =
       "На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о новом "

@@ -362,6 +362,7 @@ class Client {
     auto window = mainWindow();
     auto g = window.empty() ? std::nullopt : geometry(window);
     if (!entry || !g) return false;
+    runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});
     // The pointer arrives first, as a hand would bring it; then the press.
     runProcess({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(g->x + entry->first.first),
                 std::to_string(g->y + entry->first.second)});
