@@ -51,8 +51,7 @@ std::optional<std::pair<int, int>> Popup::place() {
   return std::pair{x, y};
 }
 
-void Popup::show(const IncomingMessage& message) {
-  model_.show(message);
+void Popup::present() {
   if (!panel_) make();
   // Shown without the keyboard: whatever the operator types elsewhere keeps it.
   if (auto at = place())
@@ -61,13 +60,38 @@ void Popup::show(const IncomingMessage& message) {
     panel_->set_visible(true);
 }
 
+void Popup::show(const IncomingMessage& message) {
+  if (model_.show(message) == PopupModel::Shown::replaced) present();
+}
+
+void Popup::hold(const IncomingMessage& message) { model_.hold(message); }
+
+void Popup::release() {
+  if (!model_.message() && model_.next()) present();
+}
+
+void Popup::dismiss() {
+  if (model_.next())
+    present();
+  else
+    hide();
+}
+
+void Popup::showFailedReply(const IncomingMessage& message, const std::string& text, const std::string& error) {
+  if (model_.showFailedReply(message, text, error) == PopupModel::Shown::replaced) present();
+}
+
 void Popup::hide() {
   if (typingTimer_) typingTimer_->cancel();
   if (panel_) panel_->set_visible(false);
 }
 
 void Popup::replied(bool ok, const std::optional<std::string>& message) {
-  if (model_.replied(ok, message)) hide();
+  if (!model_.replied(ok, message)) return;
+  if (model_.message())
+    present();  // the next waiting one, in the corner at its compact height
+  else
+    hide();
 }
 
 void Popup::focus() {

@@ -26,7 +26,16 @@ class Popup : public std::enable_shared_from_this<Popup> {
   // The window whose monitor the panel appears on.
   Gtk::Window* anchor = nullptr;
 
+  // A new message: on the card, or waiting behind a card that holds typed text.
   void show(const IncomingMessage& message);
+  // A message kept back while the desktop asks for quiet: it waits, nothing is shown.
+  void hold(const IncomingMessage& message);
+  // The quiet is over: the first message kept back comes up when no card is on show.
+  void release();
+  // The card goes (closed, «Позже», taken): the next waiting message, else nothing.
+  void dismiss();
+  // A reply typed in a notification failed: its card, with the text and the error.
+  void showFailedReply(const IncomingMessage& message, const std::string& text, const std::string& error);
   void replied(bool ok, const std::optional<std::string>& message);
   // Takes the panel off the screen (the model is left alone).
   void hide();
@@ -39,6 +48,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
   // Sizes the panel and puts it in the corner; where it went, in logical pixels.
   std::optional<std::pair<int, int>> place();
   void make();
+  // The panel on screen in its corner, for the model's message.
+  void present();
 
   PopupModel model_;
   std::unique_ptr<Gtk::Window> panel_;

@@ -1,6 +1,9 @@
 #include "alerts/PopupView.h"
 
 #include "alerts/rules/AlertRules.h"
+#include "ui/Fonts.h"
+
+using ui::Weight;
 
 PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
     : model_(model), openQuick_(std::move(openQuick)) {
@@ -19,6 +22,9 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   title_.set_xalign(0);
   title_.set_hexpand(true);
   header_.append(title_);
+  more_.add_css_class("quorix-popup-more");
+  more_.set_margin_start(8);
+  header_.append(more_);
   close_.set_label("✕");
   close_.add_css_class("flat");
   close_.add_css_class("quorix-popup-close");
@@ -91,6 +97,17 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   later_.signal_clicked().connect([this] { model_.onClose(); });
   add_overlay(bar_);
 
+  // Every text but the close symbol in the kit's face.
+  ui::setFont(title_, 16, Weight::medium);
+  ui::setFont(more_, 13, Weight::semibold);
+  ui::setFont(badge_, 13, Weight::bold);
+  ui::setFont(visitor_, 15, Weight::regular);
+  ui::setFont(body_, 15, Weight::regular);
+  ui::setFont(reply_, 14, Weight::regular);
+  ui::setFont(send_, 14, Weight::semibold);
+  ui::setFont(error_, 13, Weight::regular);
+  for (Gtk::Button* button : {&answer_, &quick_, &later_}) ui::setFont(*button, 15, Weight::regular);
+
   connections_ += model_.changed.connect(sigc::mem_fun(*this, &PopupView::update));
   update();
 }
@@ -114,6 +131,9 @@ void PopupView::update() {
     visitor_.set_text(message->visitor + " — " + message->site);
     body_.set_text(message->body);
   }
+  const size_t waiting = model_.waiting().size();
+  more_.set_text(waiting ? "+" + std::to_string(waiting) : "");
+  more_.set_visible(message.has_value() && waiting > 0);
   body_.set_visible(!model_.quick());
   replyRow_.set_visible(model_.quick());
   if (std::string(reply_.get_text()) != model_.text()) reply_.set_text(model_.text());

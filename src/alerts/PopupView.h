@@ -28,6 +28,8 @@ class PopupView : public Gtk::Overlay {
   Gtk::Button& laterButton() { return later_; }
   Gtk::Button& closeButton() { return close_; }
   const Gtk::Label& titleLabel() const { return title_; }
+  // "+2" while two more messages wait behind the card.
+  const Gtk::Label& waitingLabel() const { return more_; }
   const Gtk::Label& badgeLabel() const { return badge_; }
   const Gtk::Label& visitorLabel() const { return visitor_; }
   const Gtk::Label& bodyLabel() const { return body_; }
@@ -41,7 +43,7 @@ class PopupView : public Gtk::Overlay {
   PopupModel& model_;
   std::function<void()> openQuick_;
   Gtk::Box content_{Gtk::Orientation::VERTICAL}, header_, visitorRow_, replyRow_, bar_;
-  Gtk::Label title_, badge_, visitor_, body_, error_;
+  Gtk::Label title_, more_, badge_, visitor_, body_, error_;
   Gtk::Entry reply_;
   Gtk::Button close_, send_, answer_, quick_, later_;
   bool updating_ = false;

@@ -6,12 +6,15 @@
 #include "app/MainWindow.h"
 #include "app/rules/ShellRules.h"
 #include "cabinet/CabinetView.h"
+#include "platform/core/DoNotDisturb.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Notifier.h"
 
 std::shared_ptr<AlertRouter> AlertRouter::create(Glib::RefPtr<Gtk::Application> app, MainWindow& window, Links links) {
   std::shared_ptr<AlertRouter> router(new AlertRouter(window, std::move(links)));
   router->connectPopup();
+  router->connectNotifier();
+  router->connectQuiet();
   if (app) router->addOpenRoute(app);
   return router;
 }
@@ -19,21 +22,50 @@ std::shared_ptr<AlertRouter> AlertRouter::create(Glib::RefPtr<Gtk::Application> 
 AlertRouter::AlertRouter(MainWindow& window, Links links)
     : window_(window), links_(std::move(links)), popup_(Popup::create()) {}
 
-AlertRouter::~AlertRouter() { popup_->hide(); }
+AlertRouter::~AlertRouter() {
+  if (links_.quiet) links_.quiet->watch({});
+  if (links_.notifier) links_.notifier->respond({});
+  popup_->hide();
+}
 
 void AlertRouter::connectPopup() {
   popup_->anchor = &window_.window();
   std::weak_ptr<AlertRouter> weak = weak_from_this();
   auto& model = popup_->model();
-  model.onClose = guarded(weak, &AlertRouter::hidePopup);
-  model.onAnswer = guarded(weak, [](AlertRouter& self, const IncomingMessage& m) {
-    self.hidePopup();
-    self.window_.present();
-    if (auto* cabinet = self.cabinet()) cabinet->run("answer", {m.id, m.tab, "answer"});
-  });
+  model.onClose = guarded(weak, [](AlertRouter& self) { self.popup_->dismiss(); });
+  model.onAnswer = guarded(weak, &AlertRouter::answer);
   model.onReply = guarded(weak, [](AlertRouter& self, const IncomingMessage& m, const std::string& text) {
-    if (auto* cabinet = self.cabinet()) cabinet->run("reply", {m.id, m.tab, text, "reply"});
+    self.reply(m, text, true);
   });
+}
+
+void AlertRouter::connectNotifier() {
+  if (!links_.notifier) return;
+  std::weak_ptr<AlertRouter> weak = weak_from_this();
+  Notifier::Responses responses;
+  responses.open = guarded(weak, [](AlertRouter& self, const std::string& route) {
+    self.open(route.empty() ? std::nullopt : std::optional<std::string>(route));
+  });
+  // Under the PIN the conversation is not taken and nothing is sent: the window comes forward.
+  responses.answer = guarded(weak, [](AlertRouter& self, const std::string& id) {
+    auto it = self.posted_.find(id);
+    if (it == self.posted_.end() || self.locked()) return self.open(std::nullopt);
+    self.answer(it->second);
+  });
+  responses.reply = guarded(weak, [](AlertRouter& self, const std::string& id, const std::string& text) {
+    auto it = self.posted_.find(id);
+    const std::string trimmed = alerts::trimmed(text);
+    if (self.locked()) return self.open(std::nullopt);
+    if (it != self.posted_.end() && !trimmed.empty()) self.reply(it->second, trimmed, false);
+  });
+  links_.notifier->respond(std::move(responses));
+}
+
+void AlertRouter::connectQuiet() {
+  if (!links_.quiet) return;
+  links_.quiet->watch(guarded(weak_from_this(), [](AlertRouter& self) {
+    if (!self.quiet()) self.popup_->release();
+  }));
 }
 
 void AlertRouter::addOpenRoute(const Glib::RefPtr<Gtk::Application>& app) {
@@ -42,6 +74,7 @@ void AlertRouter::addOpenRoute(const Glib::RefPtr<Gtk::Application>& app) {
     std::optional<std::string> route;
     if (target.gobj() && g_variant_is_of_type(const_cast<GVariant*>(target.gobj()), G_VARIANT_TYPE_STRING))
       route = g_variant_get_string(const_cast<GVariant*>(target.gobj()), nullptr);
+    if (route && route->empty()) route.reset();
     self.open(route);
   }));
   app->add_action(openRoute);
@@ -59,15 +92,35 @@ alerts::Foreground AlertRouter::foreground() const {
   return f;
 }
 
+bool AlertRouter::quiet() const { return links_.quiet && alerts::held(links_.quiet->signals()); }
+
 void AlertRouter::notify(const std::string& title, const std::string& body, const std::string& route,
                          const std::optional<IncomingMessage>& message) {
   if (alerts::suppressed(foreground())) return;
-  const bool locked = links_.locked && links_.locked();
-  if (message && !locked) popup_->show(*message);
+  if (message && !locked()) {
+    if (quiet())
+      popup_->hold(*message);
+    else
+      popup_->show(*message);
+  }
   notified_.push_back(alerts::notifiedLine(title, body));
   window_.setUrgent(true);
+  if (message)
+    posted_.insert_or_assign(route, *message);
+  else
+    posted_.erase(route);
   if (links_.notifier)
-    links_.notifier->post(route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route);
+    links_.notifier->post(
+        {route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route, message.has_value()});
+}
+
+void AlertRouter::sound() {
+  if (!quiet() && links_.chime) links_.chime();
+}
+
+void AlertRouter::sessionEnded(const std::string& note) {
+  if (alerts::suppressed(foreground()) || !links_.notifier) return;
+  links_.notifier->post({kSessionEndedId, kSessionEndedTitle, note, "", false});
 }
 
 void AlertRouter::badge(long long count) {
@@ -81,7 +134,33 @@ void AlertRouter::clearBadge() {
 }
 
 void AlertRouter::actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
-  if (req == "reply") popup_->replied(ok, message);
+  if (req != "reply") return;
+  std::optional<PendingReply> pending;
+  if (!replies_.empty()) {
+    pending = std::move(replies_.front());
+    replies_.pop_front();
+  }
+  if (pending && pending->message) {
+    // Typed in a notification: a failure comes up on the card, where it can be sent again.
+    if (!ok)
+      popup_->showFailedReply(*pending->message, pending->text, message.value_or(PopupModel::kSendFailed));
+    return;
+  }
+  popup_->replied(ok, message);
+}
+
+void AlertRouter::answer(const IncomingMessage& m) {
+  if (popup_->model().message() && popup_->model().message()->id == m.id)
+    popup_->dismiss();
+  window_.present();
+  if (auto* cabinet = this->cabinet()) cabinet->run("answer", {m.id, m.tab, "answer"});
+}
+
+void AlertRouter::reply(const IncomingMessage& m, const std::string& text, bool fromPopup) {
+  auto* cabinet = this->cabinet();
+  if (!cabinet) return;
+  replies_.push_back(fromPopup ? PendingReply{} : PendingReply{m, text});
+  cabinet->run("reply", {m.id, m.tab, text, "reply"});
 }
 
 void AlertRouter::open(const std::optional<std::string>& route) {
@@ -92,5 +171,6 @@ void AlertRouter::open(const std::optional<std::string>& route) {
 
 void AlertRouter::hidePopup() {
   popup_->hide();
-  popup_->model().setMessage(std::nullopt);
+  popup_->model().clear();
+  replies_.clear();
 }

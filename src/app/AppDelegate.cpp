@@ -78,6 +78,8 @@ void AppDelegate::launch() {
   AlertRouter::Links links;
   links.notifier = collaborators_.platform.notifier;
   links.badge = collaborators_.platform.badge;
+  links.quiet = collaborators_.platform.quiet;
+  links.chime = [beep = platform().beep] { chime::play(beep); };
   links.foreground = collaborators_.foreground;
   links.cabinet = guarded(weak, [](AppDelegate& self) { return self.cabinet_; });
   links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
@@ -154,7 +156,7 @@ void AppDelegate::startCabinet() {
   auto view = std::make_unique<CabinetView>(*token, platform());
   view->delegate = this;
   if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
-  view->onSound = [beep = platform().beep] { chime::play(beep); };
+  view->onSound = guarded(weak_from_this(), [](AppDelegate& self) { self.router_->sound(); });
   view->setDownloadProgress(downloadProgress_);
   CabinetView* raw = view.get();
   setContent(std::move(view));
@@ -204,14 +206,18 @@ void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
                                                                          std::optional<SetupModel::Step> step) {
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
     if (step && self.cabinetRun_ == asked && !self.overlays_->setup() && self.overlayArea()) {
-      auto model = SetupModel::create(*step, guarded(self.weak_from_this(), [](AppDelegate& shell) {
+      auto made = std::make_shared<std::weak_ptr<SetupModel>>();
+      auto model = SetupModel::create(*step, guarded(self.weak_from_this(), [made](AppDelegate& shell) {
+        // Put off without a notification service: not asked again while this client runs.
+        if (auto m = made->lock(); m && m->postponed()) shell.notificationsPostponed_ = true;
         shell.overlays_->removeSetup();
         shell.menubar_.setLoginItemChecked(shell.platform().autostart && shell.platform().autostart->enabled());
       }), self.platform());
+      *made = model;
       self.overlays_->showSetup(std::move(model));
     }
     finish();
-  }));
+  }), notificationsPostponed_);
 }
 
 MenuCommands AppDelegate::menuCommands() {
@@ -266,6 +272,8 @@ void AppDelegate::cabinetRail(double width) {
 }
 
 void AppDelegate::cabinetSignedOut(const std::string& note) {
+  // Asked before the sign-in screen replaces the cabinet: is the operator looking?
+  router_->sessionEnded(note);
   shell::wipeSignIn();
   showLogin(note);
 }

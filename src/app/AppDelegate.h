@@ -109,6 +109,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::shared_ptr<DownloadsModel> downloads_;
   std::shared_ptr<DownloadProgress> downloadProgress_;
   Menubar menubar_;
-  unsigned cabinetRun_ = 0;  // tells a replaced cabinet from the one a setup check asked about
+  unsigned cabinetRun_ = 0;
+  bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there  // tells a replaced cabinet from the one a setup check asked about
   Screen screen_ = Screen::none;
 };

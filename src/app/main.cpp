@@ -14,6 +14,7 @@
 #include "platform/linux/X11Window.h"
 #include "service/API.h"
 #include "store/Prefs.h"
+#include "ui/Resources.h"
 
 int main(int argc, char** argv) {
   // --version and --help answer without a display.
@@ -35,7 +36,14 @@ int main(int argc, char** argv) {
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
     x11::setProgramClass(shell::kWindowClass);
-    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile())});
+    // Every profile's alerts point at the one installed entry.
+    desktop::Identity identity{buildconfig::kBundleId, [] {
+                                 auto png = ui::resources::bytes("logo.png");
+                                 gsize size = 0;
+                                 const void* data = png ? png->get_data(size) : nullptr;
+                                 return data ? std::string(static_cast<const char*>(data), size) : std::string();
+                               }};
+    delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile(), identity)});
     delegate->launch();
   });
   app->signal_activate().connect([&] {

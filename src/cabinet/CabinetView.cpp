@@ -260,7 +260,18 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
 
 bool CabinetView::decideResponse(WebKitResponsePolicyDecision* decision) {
   std::string disposition;
-  if (WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision))
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  if (response && cabinet::unreachableAnswer(static_cast<int>(webkit_uri_response_get_status_code(response)),
+                                             webkit_response_policy_decision_is_main_frame_main_resource(decision),
+                                             requestUri(webkit_response_policy_decision_get_request(decision)),
+                                             api::base())) {
+    // Never the gateway's error page: the banner, and the page again in 5 seconds.
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
+    updateBanner();
+    return true;
+  }
+  if (response)
     if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
       if (const char* value = soup_message_headers_get_one(headers, "Content-Disposition")) disposition = value;
   auto verdict = cabinet::decideResponse(webkit_response_policy_decision_is_mime_type_supported(decision),

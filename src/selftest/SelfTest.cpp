@@ -76,10 +76,48 @@ void SelfTest::run(const std::string& line) {
       write("js.txt", g_type_name(type));
       break;
     }
+    case Kind::texts:
+      write("js.txt", texts());
+      break;
     case Kind::action:
       if (auto it = actions.find(command.argument); it != actions.end() && it->second) it->second();
       break;
   }
+}
+
+namespace {
+
+// Every text drawn in `widget`, top to bottom, as "X,Y text" with the centre of its label in
+// the coordinates of the window's surface (what the window system's own geometry starts from).
+void collectTexts(GtkWidget* widget, std::string& out) {
+  if (!gtk_widget_is_drawable(widget)) return;
+  if (GTK_IS_LABEL(widget)) {
+    const char* text = gtk_label_get_text(GTK_LABEL(widget));
+    GtkNative* native = gtk_widget_get_native(widget);
+    if (!text || !*text || !native) return;
+    double x = 0, y = 0, sx = 0, sy = 0;
+    gtk_widget_translate_coordinates(widget, GTK_WIDGET(native), gtk_widget_get_width(widget) / 2.0,
+                                     gtk_widget_get_height(widget) / 2.0, &x, &y);
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    std::string line = text;
+    for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\\n");
+    out += std::to_string(static_cast<int>(x + sx)) + "," + std::to_string(static_cast<int>(y + sy)) + " " + line + "\n";
+    return;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+    collectTexts(child, out);
+}
+
+}  // namespace
+
+std::string SelfTest::texts() {
+  std::string out;
+  collectTexts(GTK_WIDGET(window_->gobj()), out);
+  if (Gtk::Widget* popup = extra ? extra() : nullptr) {
+    out += "popup:\n";
+    collectTexts(popup->gobj(), out);
+  }
+  return out;
 }
 
 void SelfTest::typeText(const std::string& text) {

@@ -12,6 +12,9 @@ class Timer;
 
 // Lets an outside script drive the client through one directory: "cmd.txt" in; "js.txt",
 // "window.png" and "popup.png" out. Exists only when the preference "debugDir" is set.
+// Besides the commands of the harness, "texts" writes the texts on screen (main window, then
+// "popup:" and the popup's), one per line as "X,Y text" (X,Y its centre in the window; a line
+// break inside a text written as \n).
 class SelfTest : public std::enable_shared_from_this<SelfTest> {
  public:
   // Nothing when "debugDir" is missing or empty. `window` must outlive the harness.
@@ -36,6 +39,7 @@ class SelfTest : public std::enable_shared_from_this<SelfTest> {
   void write(const std::string& name, const std::string& bytes);
   void evaluate(WebKitWebView* view, const std::string& script);
   void typeText(const std::string& text);
+  std::string texts();
   void pressReturn();
 
   std::filesystem::path dir_;

@@ -8,10 +8,11 @@ namespace {
 using prefs::keys::kLaunchAsked;
 }
 
-void SetupModel::needed(const Platform& platform, std::function<void(std::optional<Step>)> done) {
+void SetupModel::needed(const Platform& platform, std::function<void(std::optional<Step>)> done, bool postponed) {
   auto autostart = platform.autostart;
-  platform.notifications->status([done = std::move(done), autostart](NotificationStatus status) {
-    if (!allowed(status)) return done(Step::notifications);
+  platform.notifications->status([done = std::move(done), autostart, postponed](NotificationStatus status) {
+    const bool putOff = postponed && status == NotificationStatus::noService;
+    if (!allowed(status) && !putOff) return done(Step::notifications);
     if (prefs::domain().boolean(kLaunchAsked)) return done(std::nullopt);
     if (autostart && autostart->enabled()) return done(std::nullopt);
     done(Step::launch);
@@ -40,10 +41,9 @@ void SetupModel::start() {
 void SetupModel::refresh() {
   if (step_ != Step::notifications) return;
   platform_.notifications->status(guarded(weak_from_this(), [](SetupModel& self, NotificationStatus status) {
-    if (allowed(status))
-      self.notificationsDone();
-    else
-      self.assign(self.denied_, status == NotificationStatus::denied);
+    if (allowed(status)) return self.notificationsDone();
+    self.assign(self.noService_, status == NotificationStatus::noService);
+    self.assign(self.denied_, status == NotificationStatus::denied);
   }));
 }
 
@@ -89,6 +89,12 @@ void SetupModel::enableLaunch() {
 }
 
 void SetupModel::skip() {
+  if (step_ == Step::notifications) {
+    if (!noService_) return;  // allowing them is the only way on while a service is there
+    assign(postponed_, true);
+    notificationsDone();
+    return;
+  }
   prefs::domain().set(kLaunchAsked, true);
   finish();
 }

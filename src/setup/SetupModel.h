@@ -22,9 +22,11 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
   static constexpr double kPollSeconds = 1.5;
 
   // The first step still needed, or nothing; answered on the main loop. Notifications while
-  // they are not allowed (whatever was answered before); then launch unless the preference
-  // launchAsked holds or launch at login is already on.
-  static void needed(const Platform& platform, std::function<void(std::optional<Step>)> done);
+  // they are not allowed (whatever was answered before), except that with no notification
+  // service at all the operator may put the step off (`postponed`); then launch unless the
+  // preference launchAsked holds or launch at login is already on.
+  static void needed(const Platform& platform, std::function<void(std::optional<Step>)> done,
+                     bool postponed = false);
 
   // Starts polling the permission every 1.5 s (on either step); on the notifications step the
   // first check is posted at once. `onDone` runs when the setup is over, after the timer has
@@ -34,6 +36,10 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
 
   Step step() const { return step_; }
   bool denied() const { return denied_; }
+  // No notification service answers on the session bus: the step says so and may be put off.
+  bool noService() const { return noService_; }
+  // The operator put the notifications step off ("Не сейчас" while there is no service).
+  bool postponed() const { return postponed_; }
   const std::string& message() const { return message_; }
   // The polling timer; the shell cancels it when it stops the cabinet under the card.
   const std::shared_ptr<Timer>& timer() const { return timer_; }
@@ -45,7 +51,8 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
   void allowNotifications();
   // "Включить автозапуск".
   void enableLaunch();
-  // "Не сейчас".
+  // "Не сейчас": on the launch step never asked again; on the notifications step (no service
+  // only) put off, on to the launch step when that is still needed.
   void skip();
 
  private:
@@ -56,6 +63,8 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
 
   Step step_;
   bool denied_ = false;
+  bool noService_ = false;
+  bool postponed_ = false;
   std::string message_;
   std::function<void()> onDone_;
   std::shared_ptr<Timer> timer_;
@@ -73,6 +82,10 @@ inline constexpr const char* kDeniedText =
 inline constexpr const char* kAllowButton = "Разрешить уведомления";
 inline constexpr const char* kOpenSettingsButton = "Открыть настройки уведомлений";
 inline constexpr const char* kAskHint = "Если система спросит разрешение — нажмите «Разрешить».";
+inline constexpr const char* kNoServiceText =
+    "На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о "
+    "новом посетителе. Запустите её (например, dunst или mako) — этот экран закроется сам. Можно продолжить и "
+    "без неё: о новых сообщениях скажет окошко в углу экрана.";
 inline constexpr const char* kLaunchTitle = "Запускать при входе в систему?";
 inline constexpr const char* kLaunchText =
     "Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "

@@ -15,16 +15,21 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
     : model_(std::move(model)),
       allow_(setup::kAllowButton, false, false, [this] { model_->allowNotifications(); }),
       enable_(setup::kEnableButton, false, false, [this] { model_->enableLaunch(); }),
-      skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
+      skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }),
+      notNow_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
   add_css_class("quorix-setup");
 
   ui::text(notificationsTitle_, setup::kNotificationsTitle, 24, Weight::bold, Color::ink);
   ui::text(notificationsText_, setup::kNotificationsText, 15, Weight::regular, Color::ink);
   ui::text(denied_, setup::kDeniedText, 14, Weight::regular, Color::danger);
   ui::text(hint_, setup::kAskHint, 13, Weight::regular, Color::muted);
+  ui::text(noService_, setup::kNoServiceText, 14, Weight::regular, Color::danger);
   allow_.set_margin_top(kButtonGap);
+  notNow_.set_halign(Gtk::Align::CENTER);
+  notNow_.set_hexpand(true);
+  notNowRow_.append(notNow_);
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&notificationsTitle_, &notificationsText_, &denied_,
-                                                                &allow_, &hint_})
+                                                                &noService_, &allow_, &hint_, &notNowRow_})
     notifications_.append(*part);
 
   ui::text(launchTitle_, setup::kLaunchTitle, 24, Weight::bold, Color::ink);
@@ -51,8 +56,12 @@ void SetupView::update() {
   notifications_.set_visible(notifications);
   launch_.set_visible(!notifications);
 
-  denied_.set_visible(m.denied());
-  hint_.set_visible(!m.denied());
+  // Without a service there is nothing to allow: the card says so and lets the operator on.
+  denied_.set_visible(m.denied() && !m.noService());
+  noService_.set_visible(m.noService());
+  allow_.set_visible(!m.noService());
+  hint_.set_visible(!m.denied() && !m.noService());
+  notNowRow_.set_visible(m.noService());
   allow_.setTitle(m.denied() ? setup::kOpenSettingsButton : setup::kAllowButton);
 
   message_.set_text(m.message());

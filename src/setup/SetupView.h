@@ -25,6 +25,8 @@ class SetupView : public ui::Sheet {
   Gtk::Box& launchStep() { return launch_; }
   const Gtk::Label& deniedLine() const { return denied_; }
   const Gtk::Label& askHint() const { return hint_; }
+  const Gtk::Label& noServiceLine() const { return noService_; }
+  ui::LinkButton& notNowLink() { return notNow_; }
   ui::DarkButton& allowButton() { return allow_; }
   const Gtk::Label& messageLine() const { return message_; }
   ui::DarkButton& enableButton() { return enable_; }
@@ -36,8 +38,10 @@ class SetupView : public ui::Sheet {
   std::shared_ptr<SetupModel> model_;
   Gtk::Box pages_{Gtk::Orientation::VERTICAL};
   Gtk::Box notifications_{Gtk::Orientation::VERTICAL, 14}, launch_{Gtk::Orientation::VERTICAL, 14};
-  Gtk::Label notificationsTitle_, notificationsText_, denied_, hint_;
+  Gtk::Label notificationsTitle_, notificationsText_, denied_, hint_, noService_;
   ui::DarkButton allow_;
+  Gtk::Box notNowRow_{Gtk::Orientation::HORIZONTAL};
+  ui::LinkButton notNow_;
   Gtk::Label launchTitle_, launchText_, message_;
   ui::DarkButton enable_;
   Gtk::Box skipRow_{Gtk::Orientation::HORIZONTAL};

@@ -17,6 +17,23 @@ TEST(AlertRules, OnlyALookingOperatorSuppresses) {
     EXPECT_EQ(alerts::suppressed(c.f), c.suppressed);
 }
 
+TEST(AlertRules, AnyDesktopSignalOfQuietHoldsTheChimeAndThePopup) {
+  struct Case {
+    QuietSignals quiet;
+    bool held;
+  };
+  const std::optional<bool> none, yes = true, no = false;
+  for (const Case& c : std::vector<Case>{{{none, none, none}, false},  // the desktop says nothing
+                                         {{no, no, yes}, false},
+                                         {{yes, none, none}, true},    // the service's Inhibited
+                                         {{none, yes, none}, true},    // dunst paused
+                                         {{none, none, no}, true},     // GNOME's banners off
+                                         {{no, yes, yes}, true},
+                                         {{yes, yes, no}, true}})
+    EXPECT_EQ(alerts::held(c.quiet), c.held) << c.quiet.inhibited.value_or(-1) << c.quiet.paused.value_or(-1)
+                                             << c.quiet.bannersShown.value_or(-1);
+}
+
 TEST(AlertRules, FirstCharactersCountsWhatTheOperatorSees) {
   std::string ascii(250, 'a');
   EXPECT_EQ(alerts::firstCharacters(ascii, 200), std::string(200, 'a'));

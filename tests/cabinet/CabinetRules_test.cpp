@@ -161,6 +161,32 @@ TEST_F(CabinetOfflineTest, NothingRunsAfterTheOwnerIsGone) {
   EXPECT_EQ(stops, 0);
 }
 
+TEST(CabinetOfflineAnswerTest, OnlyTheServicesOwnServerErrorsForThePageCountAsUnreachable) {
+  const Url base = *Url::parse("https://chat.example.com");
+  struct Case {
+    int status;
+    bool mainFrame;
+    std::optional<std::string> uri;
+    bool unreachable;
+  };
+  const std::string app = "https://chat.example.com/app";
+  for (const Case& c : std::vector<Case>{{502, true, app, true},
+                                         {503, true, app, true},
+                                         {504, true, app + "/dialogs/7", true},
+                                         {500, true, app, true},
+                                         {599, true, app, true},
+                                         {404, true, app, false},
+                                         {200, true, app, false},
+                                         {600, true, app, false},
+                                         {502, false, app, false},  // a frame inside the page
+                                         {502, true, "https://cdn.example.net/app", false},
+                                         {502, true, "http://chat.example.com/app", false},
+                                         {502, true, "https://chat.example.com:8443/app", false},
+                                         {502, true, std::nullopt, false}})
+    EXPECT_EQ(cabinet::unreachableAnswer(c.status, c.mainFrame, c.uri, base), c.unreachable)
+        << c.status << " " << c.mainFrame << " " << c.uri.value_or("<none>");
+}
+
 TEST(CabinetBannerTest, TwoLinesNamingTheHostTwice) {
   EXPECT_EQ(offlineBannerText("app.quorix.ru"),
             "Не удаётся связаться с app.quorix.ru. Проверьте интернет; если включён VPN — добавьте "

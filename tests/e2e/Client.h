@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,18 +151,30 @@ class Service {
   int port_ = 0;
 };
 
-// A session bus of its own with a real notification daemon on it, so tests never see each
-// other's notifications.
+// A session bus of its own with a real notification daemon on it (or, for a bare window
+// manager, none), so tests never see each other's notifications.
 class Desktop {
  public:
-  explicit Desktop(const std::filesystem::path& home) : home_(home) {
+  explicit Desktop(const std::filesystem::path& home, bool notificationService = true) : home_(home) {
     auto busLog = home / "bus.address";
-    bus_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                                            "--print-address=1"},
-                                   std::map<std::string, std::string>{}, busLog);
+    std::vector<std::string> daemon{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"};
+    if (!notificationService) {
+      // The session bus's own settings, without the installed services it could start.
+      auto conf = home / "bare-bus.conf";
+      files::writeAtomic(conf,
+                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                         "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n",
+                         0644);
+      daemon = {"/usr/bin/dbus-daemon", "--config-file=" + conf.string(), "--nofork", "--print-address=1"};
+    }
+    bus_ = std::make_unique<Child>(daemon, std::map<std::string, std::string>{}, busLog);
     waitFor([&] { return files::read(busLog).value_or("").find('\n') != std::string::npos; }, 10);
     auto text = files::read(busLog).value_or("");
     address_ = text.substr(0, text.find('\n'));
+    if (!notificationService) return;
     auto conf = home / "dunstrc";
     files::writeAtomic(conf,
                        "[global]\n    monitor = 0\n    follow = none\n    sticky_history = yes\n"
@@ -177,6 +190,17 @@ class Desktop {
     bus_.reset();
   }
   std::map<std::string, std::string> env() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+  const std::string& address() const { return address_; }
+  // What crosses the bus from now on, as dbus-monitor prints it, for the calls and signals
+  // matching `rules`; kept in `log` until the monitor is dropped.
+  std::unique_ptr<Child> monitor(const std::vector<std::string>& rules, const std::filesystem::path& log) const {
+    std::vector<std::string> argv{"/usr/bin/dbus-monitor", "--address", address_};
+    argv.insert(argv.end(), rules.begin(), rules.end());
+    auto child = std::make_unique<Child>(argv, std::map<std::string, std::string>{}, log);
+    // Listening once it has said so.
+    waitFor([&] { return files::read(log).value_or("").find("NameAcquired") != std::string::npos; }, 10);
+    return child;
+  }
   ProcessResult run(const std::vector<std::string>& argv) const { return runProcess(argv, env()); }
   // What the daemon was sent, newest first (shown and past ones).
   std::vector<nlohmann::json> notifications() const {
@@ -289,6 +313,69 @@ class Client {
   }
   // Ends when the client has ended by itself.
   bool waitForExit(double seconds = 10) { return waitFor([&] { return child_ && !child_->running(); }, seconds); }
+  struct Geometry {
+    long x, y, w, h;
+  };
+  // Where the window's own area is on the screen (inside the window manager's frame).
+  static std::optional<Geometry> geometry(const std::string& window) {
+    auto info = runProcess({"/usr/bin/xwininfo", "-id", window}).out;
+    auto value = [&](const std::string& name) -> std::optional<long> {
+      auto at = info.find(name + ":");
+      if (at == std::string::npos) return std::nullopt;
+      return std::atol(info.c_str() + at + name.size() + 1);
+    };
+    auto x = value("Absolute upper-left X"), y = value("Absolute upper-left Y"), w = value("Width"), h = value("Height");
+    if (!x || !y || !w || !h) return std::nullopt;
+    return Geometry{*x, *y, *w, *h};
+  }
+  // The texts on screen ("texts" of the harness): the main window's, then the popup's.
+  struct Texts {
+    std::vector<std::pair<std::pair<int, int>, std::string>> window, popup;
+    bool has(const std::string& text) const { return find(window, text) != nullptr; }
+    bool popupHas(const std::string& text) const { return find(popup, text) != nullptr; }
+    bool popupHasPart(const std::string& part) const {
+      for (const auto& entry : popup)
+        if (entry.second.find(part) != std::string::npos) return true;
+      return false;
+    }
+    static const std::pair<std::pair<int, int>, std::string>* find(
+        const std::vector<std::pair<std::pair<int, int>, std::string>>& list, const std::string& text) {
+      for (const auto& entry : list)
+        if (entry.second == text) return &entry;
+      return nullptr;
+    }
+  };
+  std::optional<Texts> texts() {
+    auto out = ask("texts");
+    if (!out) return std::nullopt;
+    Texts t;
+    auto* list = &t.window;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "popup:") {
+        list = &t.popup;
+        continue;
+      }
+      int x = 0, y = 0, used = 0;
+      if (std::sscanf(line.c_str(), "%d,%d %n", &x, &y, &used) >= 2 && used > 0) list->push_back({{x, y}, line.substr(used)});
+    }
+    return t;
+  }
+  // A click on a text of the main window, at its place on the screen, as the operator's mouse.
+  bool click(const std::string& text) {
+    auto t = texts();
+    const auto* entry = t ? Texts::find(t->window, text) : nullptr;
+    auto window = mainWindow();
+    auto g = window.empty() ? std::nullopt : geometry(window);
+    if (!entry || !g) return false;
+    runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});
+    // The pointer arrives first, as a hand would bring it; then the press.
+    runProcess({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(g->x + entry->first.first),
+                std::to_string(g->y + entry->first.second)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runProcess({"/usr/bin/xdotool", "click", "1"});
+    return true;
+  }
   // An application action, activated over the session bus as a menu item does.
   void activateAction(const std::string& name) {
     runProcess({"/usr/bin/gdbus", "call", "--session", "--dest", applicationId(), "--object-path", objectPath(),

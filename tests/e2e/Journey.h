@@ -14,7 +14,7 @@ class Journey : public testing::Test {
     home = TempHome::makeDir("e2e");
     service = std::make_unique<Service>(home);
     ASSERT_GT(service->port(), 0) << files::read(home / "devservice.log").value_or("");
-    desktop = std::make_unique<Desktop>(home);
+    desktop = std::make_unique<Desktop>(home, notificationService);
     client = std::make_unique<Client>(home, service->url(), *desktop);
   }
   void TearDown() override {
@@ -56,6 +56,7 @@ class Journey : public testing::Test {
     return bytes && bytes->size() > 8 && bytes->substr(1, 3) == "PNG";
   }
 
+  bool notificationService = true;  // false: a bare session bus, nothing shows notifications
   std::filesystem::path home;
   std::unique_ptr<Service> service;
   std::unique_ptr<Desktop> desktop;

@@ -6,6 +6,7 @@
 
 #include "alerts/Popup.h"
 #include "app/MainWindow.h"
+#include "support/FakeDoNotDisturb.h"
 #include "support/Pump.h"
 #include "support/RecordingBadge.h"
 #include "support/RecordingNotifier.h"
@@ -22,6 +23,8 @@ class AlertRouterTest : public testing::Test {
     links.badge = badge;
     links.foreground = [this] { return front; };
     links.locked = [this] { return locked; };
+    links.quiet = quiet;
+    links.chime = [this] { ++chimes; };
     router = AlertRouter::create(nullptr, main, std::move(links));
   }
   void TearDown() override {
@@ -33,6 +36,8 @@ class AlertRouterTest : public testing::Test {
   std::shared_ptr<RecordingBadge> badge = std::make_shared<RecordingBadge>();
   alerts::Foreground front{false, false, false, false};
   bool locked = false;
+  std::shared_ptr<FakeDoNotDisturb> quiet = std::make_shared<FakeDoNotDisturb>();
+  int chimes = 0;
   std::shared_ptr<AlertRouter> router;
 };
 
@@ -125,6 +130,76 @@ TEST_F(AlertRouterTest, TheWindowSystemDecidesWithoutAnAnswerPutIn) {
   EXPECT_FALSE(f.appActive);
   main.present();
   ASSERT_TRUE(pumpUntil([&] { return own->foreground().windowVisible; }));
+}
+
+const IncomingMessage kOther{"m2", "t2", "Борис", "shop.example", "Есть доставка?", false};
+
+TEST_F(AlertRouterTest, DoNotDisturbHoldsTheChimeAndThePopupButNotTheNotificationOrTheCount) {
+  router->sound();
+  EXPECT_EQ(chimes, 1);
+  quiet->set({std::nullopt, true, std::nullopt});  // dunst paused
+  EXPECT_TRUE(router->quiet());
+  router->notify("Анна", "раз", "#/dialogs/m1", kMessage);
+  router->sound();
+  router->badge(1);
+  router->notify("Борис", "два", "#/dialogs/m2", kOther);
+  EXPECT_EQ(chimes, 1);
+  EXPECT_FALSE(router->popup().model().message());
+  EXPECT_FALSE(router->popup().panel() && router->popup().panel()->get_visible());
+  EXPECT_EQ(notifier->posted.size(), 2u);
+  EXPECT_EQ(router->badgeLabel(), "1");
+  EXPECT_EQ(router->notified().size(), 2u);
+
+  // The quiet is over: the first held message comes up, the other waits behind it.
+  quiet->set({std::nullopt, false, std::nullopt});
+  ASSERT_TRUE(router->popup().model().message());
+  EXPECT_EQ(router->popup().model().message()->id, "m1");
+  EXPECT_EQ(router->popup().model().waiting().size(), 1u);
+  EXPECT_TRUE(router->popup().panel()->get_visible());
+  router->popup().model().onClose();
+  EXPECT_EQ(router->popup().model().message()->id, "m2");
+  router->popup().model().onClose();
+  EXPECT_FALSE(router->popup().model().message());
+  EXPECT_FALSE(router->popup().panel()->get_visible());
+  router->sound();
+  EXPECT_EQ(chimes, 2);
+
+  for (QuietSignals on : std::vector<QuietSignals>{{true, std::nullopt, std::nullopt}, {std::nullopt, std::nullopt, false}}) {
+    quiet->set(on);
+    router->sound();
+    EXPECT_EQ(chimes, 2);
+  }
+}
+
+TEST_F(AlertRouterTest, ASessionEndedWhileNotLookingIsOneNotificationWhoseClickBringsTheWindow) {
+  router->sessionEnded("Сессия закончилась — войдите снова");
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(notifier->posted[0].title, "Сеанс завершён");
+  EXPECT_EQ(notifier->posted[0].body, "Сессия закончилась — войдите снова");
+  EXPECT_EQ(notifier->posted[0].route, "");
+  EXPECT_FALSE(notifier->posted[0].conversation);
+  EXPECT_TRUE(router->notified().empty());
+  ASSERT_TRUE(notifier->responses.open);
+  notifier->responses.open("");
+  EXPECT_TRUE(main.window().get_visible());
+
+  front = {true, true, true, false};
+  router->sessionEnded("Сессия закончилась — войдите снова");
+  EXPECT_EQ(notifier->posted.size(), 1u) << "the operator sees the sign-in screen";
+}
+
+TEST_F(AlertRouterTest, AVisitorsNotificationOffersAnswerAndLater) {
+  router->notify("Анна", "раз", "#/dialogs/m1", kMessage);
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_TRUE(notifier->posted[0].conversation);
+  router->notify("Quorix", "без id", "#/dialogs", std::nullopt);
+  EXPECT_FALSE(notifier->posted[1].conversation);
+
+  // «Ответить» takes the conversation like the popup's «Ответ»: the card goes, the window comes.
+  ASSERT_TRUE(notifier->responses.answer);
+  notifier->responses.answer("#/dialogs/m1");
+  EXPECT_TRUE(main.window().get_visible());
+  EXPECT_FALSE(router->popup().model().message());
 }
 
 }  // namespace

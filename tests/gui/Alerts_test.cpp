@@ -130,4 +130,41 @@ TEST_F(AlertsTest, BadgeIsPublished) {
   EXPECT_EQ(shell->badge(), std::nullopt);
 }
 
+TEST_F(AlertsTest, AReplyTypedInANotificationGoesThroughThePageAndAFailureComesUpOnTheCard) {
+  auto other = kMessage;
+  other.id = "m2";
+  other.visitor = "Борис";
+  shell->cabinetNotify("Борис", "Есть доставка?", "#/dialogs/m2", other);
+  shell->popup().model().onClose();
+  ASSERT_FALSE(shell->popup().model().message());
+  ASSERT_TRUE(notifier->responses.reply);
+  notifier->responses.reply("#/dialogs/m2", "  Да, везём ");
+  notifier->responses.reply("#/dialogs/unknown", "кому?");  // no such notification: nothing sent
+  shell->cabinetActionResult("reply", false, std::string("Не доставлено"));
+  ASSERT_TRUE(shell->popup().model().message());
+  EXPECT_EQ(shell->popup().model().message()->id, "m2");
+  EXPECT_TRUE(shell->popup().model().quick());
+  EXPECT_EQ(shell->popup().model().text(), "Да, везём");
+  EXPECT_EQ(shell->popup().model().error(), "Не доставлено");
+  EXPECT_TRUE(shell->popup().panel()->get_visible());
+
+  // A success of a notification's reply leaves the card alone.
+  shell->popup().model().onClose();
+  notifier->responses.reply("#/dialogs/m2", "Ещё раз");
+  shell->cabinetActionResult("reply", true, std::nullopt);
+  EXPECT_FALSE(shell->popup().model().message());
+}
+
+TEST_F(AlertsTest, TheSessionEndedWhileHiddenNotifiesOnceAndClearsTheCount) {
+  shell->cabinetBadge(3);
+  shell->cabinetSignedOut("Сессия закончилась — войдите снова");
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(notifier->posted[0].title, "Сеанс завершён");
+  EXPECT_EQ(notifier->posted[0].body, "Сессия закончилась — войдите снова");
+  EXPECT_EQ(shell->badge(), std::nullopt);
+  ASSERT_FALSE(badge->counts.empty());
+  EXPECT_EQ(badge->counts.back(), std::nullopt);
+  EXPECT_EQ(shell->screen(), AppDelegate::Screen::login);
+}
+
 }  // namespace

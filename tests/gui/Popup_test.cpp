@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "alerts/PopupView.h"
+#include "platform/core/GObjectPtr.h"
 #include "support/Pump.h"
+#include "support/Widgets.h"
+#include "ui/Fonts.h"
+#include "ui/Style.h"
 
 namespace {
 
@@ -104,6 +108,90 @@ TEST_F(PopupTest, BarButtons) {
   popup->show(kMessage);
   click(popup->view()->closeButton());
   EXPECT_EQ(closes, 2);
+}
+
+// The width a text takes in `family` at the given pixel size and weight, on the label's context.
+int widthIn(Gtk::Label& label, const char* family, int pixels, int weight) {
+  GOwned<PangoLayout, g_object_unref> layout(gtk_widget_create_pango_layout(GTK_WIDGET(label.gobj()), label.get_text().c_str()));
+  GOwned<PangoFontDescription, pango_font_description_free> font(pango_font_description_new());
+  pango_font_description_set_family(font.get(), family);
+  pango_font_description_set_absolute_size(font.get(), pixels * PANGO_SCALE);
+  pango_font_description_set_weight(font.get(), static_cast<PangoWeight>(weight));
+  pango_layout_set_font_description(layout.get(), font.get());
+  int width = 0;
+  pango_layout_get_pixel_size(layout.get(), &width, nullptr);
+  return width;
+}
+
+TEST_F(PopupTest, TheCardsTextsAreInTheKitFace) {
+  ui::registerFonts();
+  ASSERT_TRUE(ui::hasFace("Onest"));
+  ui::installStyle();
+  popup->show(kMessage);
+  auto* view = popup->view();
+  ASSERT_TRUE(pumpUntil([&] { return view->titleLabel().get_width() > 0; }));
+  auto& title = const_cast<Gtk::Label&>(view->titleLabel());
+  auto font = widgets::fontOf(title);
+  EXPECT_EQ(font.drawn, "Onest");
+  EXPECT_NEAR(font.pixels, 16, 0.01);
+  EXPECT_EQ(font.weight, 500);
+  // The drawn title has the width of the kit face's metrics, not the system font's.
+  int drawn = 0;
+  pango_layout_get_pixel_size(gtk_label_get_layout(title.gobj()), &drawn, nullptr);
+  EXPECT_EQ(drawn, widthIn(title, "Onest", 16, 500));
+  EXPECT_NE(drawn, widthIn(title, "sans-serif", 16, 500));
+
+  struct Expected {
+    const Gtk::Label* label;
+    int pixels, weight;
+  };
+  for (const Expected& e : std::vector<Expected>{{&view->badgeLabel(), 13, 700},
+                                                 {&view->visitorLabel(), 15, 400},
+                                                 {&view->bodyLabel(), 15, 400}}) {
+    auto f = widgets::fontOf(const_cast<Gtk::Label&>(*e.label));
+    EXPECT_EQ(f.drawn, "Onest") << e.label->get_text();
+    EXPECT_NEAR(f.pixels, e.pixels, 0.01) << e.label->get_text();
+    EXPECT_EQ(f.weight, e.weight) << e.label->get_text();
+  }
+  for (Gtk::Button* button : {&view->answerButton(), &view->quickButton(), &view->laterButton()}) {
+    auto* label = dynamic_cast<Gtk::Label*>(button->get_child());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(widgets::fontOf(*label).drawn, "Onest") << button->get_label();
+  }
+  // The close symbol keeps the system font.
+  auto* close = dynamic_cast<Gtk::Label*>(view->closeButton().get_child());
+  ASSERT_NE(close, nullptr);
+  EXPECT_NE(widgets::fontOf(*close).requested, "Onest");
+}
+
+TEST_F(PopupTest, TheCardSaysHowManyMoreWait) {
+  popup->model().onClose = [this] { popup->dismiss(); };
+  popup->show(kMessage);
+  popup->model().setQuick(true);
+  popup->model().setText("Да, доставляем");
+  auto* view = popup->view();
+  EXPECT_FALSE(view->waitingLabel().get_visible());
+  for (const char* id : {"m2", "m3"}) {
+    auto other = kMessage;
+    other.id = id;
+    popup->show(other);
+  }
+  EXPECT_EQ(popup->model().message()->id, "m1");
+  EXPECT_EQ(text(view->waitingLabel()), "+2");
+  EXPECT_TRUE(view->waitingLabel().get_visible());
+  EXPECT_EQ(std::string(view->replyField().get_text()), "Да, доставляем");
+  click(view->laterButton());
+  EXPECT_EQ(popup->model().message()->id, "m2");
+  EXPECT_EQ(text(view->waitingLabel()), "+1");
+  EXPECT_TRUE(popup->panel()->get_visible());
+  int w = 0, h = 0;
+  popup->panel()->get_default_size(w, h);
+  EXPECT_EQ(h, 206);  // the next one comes up compact
+  click(view->closeButton());
+  EXPECT_FALSE(view->waitingLabel().get_visible());
+  click(view->laterButton());
+  EXPECT_FALSE(popup->model().message());
+  EXPECT_FALSE(popup->panel()->get_visible());
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ const std::vector<std::string> kDeniedStep = {
     "Уведомления для Quorix выключены в настройках системы. Нажмите кнопку — откроются настройки уведомлений: "
     "включите уведомления для Quorix. Этот экран закроется сам.",
     "Открыть настройки уведомлений"};
+const std::vector<std::string> kNoServiceStep = {
+    "Разрешите уведомления",
+    "Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.",
+    "На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о новом "
+    "посетителе. Запустите её (например, dunst или mako) — этот экран закроется сам. Можно продолжить и без неё: о "
+    "новых сообщениях скажет окошко в углу экрана.",
+    "Не сейчас"};
 const std::vector<std::string> kLaunchStep = {
     "Запускать при входе в систему?",
     "Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если забыли "
@@ -139,9 +146,9 @@ TEST_F(SetupTest, WithoutANotificationServiceTheNotificationsStepShowsUntilOneAn
 
   auto& card = show(SetupModel::create(Step::notifications, [this] { ++done; }, platform));
   EXPECT_EQ(shown(card), kNotificationsStep);
-  // The first check: still no service, nothing changes, no way past the step.
+  // The first check: no service, and the card says so in the desktop's words.
   ASSERT_TRUE(settle([&] { return permission->answers == 2; }));
-  EXPECT_EQ(shown(card), kNotificationsStep);
+  EXPECT_EQ(shown(card), kNoServiceStep);
   EXPECT_EQ(card.model()->step(), Step::notifications);
 
   // A notification service comes up: the next poll moves the card on by itself.

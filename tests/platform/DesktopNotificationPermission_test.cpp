@@ -71,16 +71,16 @@ TEST_F(NotificationPermissionTest, TheSwitchLivesWhereGnomeShellLooksForIt) {
   for (const Case& c : cases) EXPECT_EQ(DesktopNotificationPermission::settingsPath(c.id), c.path);
 }
 
-TEST_F(NotificationPermissionTest, NoServiceMeansNotDetermined) {
+TEST_F(NotificationPermissionTest, NoServiceSaysSo) {
   PrivateBus bus;
   DesktopNotificationPermission permission(kId, bus.address());
-  EXPECT_EQ(statusOf(permission), Status::notDetermined);
+  EXPECT_EQ(statusOf(permission), Status::noService);
   EXPECT_EQ(requestOf(permission), false);
 }
 
-TEST_F(NotificationPermissionTest, NoBusAtAllMeansNotDetermined) {
+TEST_F(NotificationPermissionTest, NoBusAtAllIsNoService) {
   DesktopNotificationPermission permission(kId, "unix:path=" + (TempHome::root() / "no-bus").string());
-  EXPECT_EQ(statusOf(permission), Status::notDetermined);
+  EXPECT_EQ(statusOf(permission), Status::noService);
 }
 
 TEST_F(NotificationPermissionTest, AnAnsweringServiceMeansAuthorized) {

@@ -193,6 +193,55 @@ TEST_F(SetupModelTest, NotNowIsNeverAskedAgain) {
   EXPECT_EQ(needed(), Step::notifications);
 }
 
+TEST_F(SetupModelTest, WithoutAServiceTheStepSaysSoAndMayBePutOff) {
+  notifications->current = Status::noService;
+  EXPECT_EQ(needed(), Step::notifications);
+  auto model = make(Step::notifications);
+  model->skip();  // not offered before the check has found no service
+  EXPECT_EQ(model->step(), Step::notifications);
+  loop->drain();
+  EXPECT_TRUE(model->noService());
+  EXPECT_FALSE(model->denied());
+  EXPECT_EQ(notifications->requests, 0);
+
+  model->skip();
+  EXPECT_TRUE(model->postponed());
+  EXPECT_EQ(model->step(), Step::launch);  // launch at login is still to be asked
+  EXPECT_EQ(done, 0);
+
+  // Put off, the step stays away while no service appears; a service counts as granted.
+  std::optional<std::optional<Step>> answer;
+  SetupModel::needed(platform(), [&](std::optional<Step> step) { answer = step; }, true);
+  loop->drain();
+  EXPECT_EQ(answer.value_or(Step::notifications), Step::launch);
+  prefs::domain().set("launchAsked", true);
+  SetupModel::needed(platform(), [&](std::optional<Step> step) { answer = step; }, true);
+  loop->drain();
+  EXPECT_EQ(answer.value_or(Step::notifications), std::nullopt);
+  notifications->current = Status::authorized;
+  EXPECT_EQ(needed(), std::nullopt);
+  // Not put off, or denied with a service there: the step comes back.
+  notifications->current = Status::noService;
+  EXPECT_EQ(needed(), Step::notifications);
+  notifications->current = Status::denied;
+  SetupModel::needed(platform(), [&](std::optional<Step> step) { answer = step; }, true);
+  loop->drain();
+  EXPECT_EQ(answer.value_or(std::nullopt), Step::notifications);
+}
+
+TEST_F(SetupModelTest, AServiceThatComesUpMovesTheCardOnByItself) {
+  notifications->current = Status::noService;
+  prefs::domain().set("launchAsked", true);
+  auto model = make(Step::notifications);
+  loop->drain();
+  ASSERT_TRUE(model->noService());
+  notifications->current = Status::authorized;
+  loop->advance(SetupModel::kPollSeconds);
+  loop->drain();
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(model->postponed());
+}
+
 TEST_F(SetupModelTest, ObserversSeeEveryChange) {
   notifications->current = Status::denied;
   auto model = make(Step::notifications);

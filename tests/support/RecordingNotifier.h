@@ -1,5 +1,6 @@
 #pragma once
-// Stands in for the system notifications: keeps every one posted.
+// Stands in for the system notifications: keeps every one posted and the responses handed in,
+// so a test can answer as the operator would.
 #include <string>
 #include <vector>
 
@@ -9,10 +10,10 @@ class RecordingNotifier : public Notifier {
  public:
   struct Posted {
     std::string id, title, body, route;
+    bool conversation = false;
   };
-  void post(const std::string& id, const std::string& title, const std::string& body,
-            const std::string& route) override {
-    posted.push_back({id, title, body, route});
-  }
+  void post(const Notification& n) override { posted.push_back({n.id, n.title, n.body, n.route, n.conversation}); }
+  void respond(Responses r) override { responses = std::move(r); }
   std::vector<Posted> posted;
+  Responses responses;
 };

@@ -14,6 +14,10 @@ bool suppressed(const Foreground& f) {
   return f.appActive && f.windowVisible && f.windowFocused && !f.windowMinimized;
 }
 
+bool held(const QuietSignals& quiet) {
+  return quiet.inhibited.value_or(false) || quiet.paused.value_or(false) || !quiet.bannersShown.value_or(true);
+}
+
 std::string notifiedLine(const std::string& title, const std::string& body) { return title + ": " + body; }
 
 std::string firstCharacters(const std::string& text, size_t limit) {

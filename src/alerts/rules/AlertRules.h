@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/core/DoNotDisturb.h"
+
 namespace alerts {
 
 // What the window manager tells about the client when an alert arrives.
@@ -12,6 +14,11 @@ struct Foreground {
 };
 // The operator is looking at the cabinet: nothing is raised at all.
 bool suppressed(const Foreground& f);
+
+// Do-not-disturb: the chime and the popup are held while the desktop says so by any of its
+// signals (inhibited, paused, banners off); notifications still go to the service, which
+// keeps them back itself, and the launcher count still counts.
+bool held(const QuietSignals& quiet);
 
 // The line kept in the alert log.
 std::string notifiedLine(const std::string& title, const std::string& body);

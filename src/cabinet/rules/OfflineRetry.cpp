@@ -1,5 +1,6 @@
 #include "cabinet/rules/OfflineRetry.h"
 
+#include "cabinet/rules/NavigationPolicy.h"
 #include "platform/core/Guard.h"
 #include "service/API.h"
 
@@ -44,6 +45,12 @@ void OfflineRetry::finished() {
   cancel(deadline_);
   banner_ = false;
   cancel(retry_);
+}
+
+bool unreachableAnswer(int status, bool mainFrame, const std::optional<std::string>& uri, const Url& base) {
+  if (!mainFrame || status < 500 || status > 599 || !uri) return false;
+  auto url = policyUrl(*uri);
+  return url && isOurs(*url, base);
 }
 
 std::string offlineBannerText(const std::string& host) {

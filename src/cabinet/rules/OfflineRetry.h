@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/MainLoop.h"
+#include "service/Url.h"
 
 namespace cabinet {
 
@@ -43,6 +45,11 @@ class OfflineRetry {
   std::shared_ptr<Timer> retry_, deadline_;
   bool banner_ = false;
 };
+
+// A server error (5xx) that the service's own origin gives for the page of the main frame:
+// a gateway or the service is down, so it counts as unreachable (banner and retry) instead of
+// showing the error page. Other origins, frames and statuses are pages like any other.
+bool unreachableAnswer(int status, bool mainFrame, const std::optional<std::string>& uri, const Url& base);
 
 // The banner's two lines, naming the built-in service host.
 std::string offlineBannerText(const std::string& host);

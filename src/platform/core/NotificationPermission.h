@@ -3,8 +3,9 @@
 #include <memory>
 
 // Whether system notifications of this client reach the operator, in the terms the setup
-// reasons in. Allowed means authorized or provisional.
-enum class NotificationStatus { notDetermined, denied, authorized, provisional, ephemeral };
+// reasons in. Allowed means authorized or provisional. `noService`: nothing on the desktop
+// shows notifications at all, so there is nothing to allow.
+enum class NotificationStatus { notDetermined, denied, authorized, provisional, ephemeral, noService };
 
 inline bool allowed(NotificationStatus status) {
   return status == NotificationStatus::authorized || status == NotificationStatus::provisional;

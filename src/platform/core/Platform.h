@@ -4,6 +4,7 @@
 
 class Autostart;
 class Biometrics;
+class DoNotDisturb;
 class FileManager;
 class LauncherBadge;
 class NotificationPermission;
@@ -19,6 +20,7 @@ struct Platform {
   std::shared_ptr<Notifier> notifier;                    // system notifications
   std::shared_ptr<LauncherBadge> badge;                  // the count on the launcher icon
   std::shared_ptr<NotificationPermission> notifications; // whether notifications are allowed
+  std::shared_ptr<DoNotDisturb> quiet;                   // the desktop's do-not-disturb
   std::shared_ptr<Autostart> autostart;                  // launch at login
   std::function<void()> beep;                            // the system alert sound
 };

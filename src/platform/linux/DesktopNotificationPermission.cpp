@@ -7,6 +7,7 @@
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/DesktopSettingsLauncher.h"
+#include "platform/linux/SessionBus.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string canonicalId(const std::string& applicationId) {
 void serverAnswered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
   GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::notDetermined;
+  NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::noService;
   answer(std::move(*done), status);
 }
 
@@ -65,15 +66,8 @@ bool DesktopNotificationPermission::switchOn(const std::string& applicationId) {
 
 void DesktopNotificationPermission::status(std::function<void(NotificationStatus)> done) {
   if (!switchOn(applicationId_)) return answer(std::move(done), NotificationStatus::denied);
-  auto bus = adoptGObject(
-      busAddress_.empty()
-          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)
-          : g_dbus_connection_new_for_address_sync(
-                busAddress_.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr));
-  if (!bus) return answer(std::move(done), NotificationStatus::notDetermined);
+  auto bus = desktop::sessionBus(busAddress_);
+  if (!bus) return answer(std::move(done), NotificationStatus::noService);
   // The call holds the connection until it answers.
   g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                          "org.freedesktop.Notifications", "GetServerInformation", nullptr,

@@ -11,7 +11,7 @@
 //    runs of "-" made one (GNOME Shell's rule). Without that schema there is no switch.
 //  - otherwise authorized when a notification service answers GetServerInformation of
 //    org.freedesktop.Notifications on the session bus (an installed one may be started by the
-//    bus to answer), and not determined when none does.
+//    bus to answer), and `noService` when none does (a bare window manager, say).
 // There is no prompt on Linux: `request` reports the status as it is. The desktop's global
 // "do not disturb" is not a refusal and is not looked at.
 class DesktopNotificationPermission : public NotificationPermission {

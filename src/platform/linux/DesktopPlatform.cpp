@@ -1,12 +1,16 @@
 #include "platform/linux/DesktopPlatform.h"
 
 #include <gdkmm/display.h>
+#include <gtkmm/icontheme.h>
 
 #include "BuildConfig.h"
 #include "platform/core/Autostart.h"
+#include "platform/core/GObjectPtr.h"
 #include "platform/linux/DBusFileManager.h"
+#include "platform/linux/DesktopDoNotDisturb.h"
 #include "platform/linux/DesktopNotificationPermission.h"
 #include "platform/linux/DesktopSettingsLauncher.h"
+#include "platform/linux/FdoNotifier.h"
 #include "platform/linux/FprintdBiometrics.h"
 #include "platform/linux/GioNotifier.h"
 #include "platform/linux/GioUrlLauncher.h"
@@ -14,15 +18,43 @@
 
 namespace desktop {
 
+std::string notificationIcon(const Identity& identity) {
+  if (auto display = Gdk::Display::get_default())
+    if (auto theme = Gtk::IconTheme::get_for_display(display); theme && theme->has_icon(identity.desktopEntry))
+      return identity.desktopEntry;
+  const std::string png = identity.iconPng ? identity.iconPng() : std::string();
+  if (png.empty()) return {};
+  GCharPtr dir(g_build_filename(g_get_user_cache_dir(), "quorix", nullptr));
+  GCharPtr path(g_build_filename(dir.get(), (identity.desktopEntry + ".png").c_str(), nullptr));
+  gchar* old = nullptr;
+  gsize length = 0;
+  bool same = g_file_get_contents(path.get(), &old, &length, nullptr) && std::string(old, length) == png;
+  g_free(old);
+  if (!same && (g_mkdir_with_parents(dir.get(), 0700) != 0 ||
+                !g_file_set_contents(path.get(), png.data(), static_cast<gssize>(png.size()), nullptr)))
+    return {};
+  return path.get();
+}
+
 Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& applicationId,
-                      const std::optional<std::string>& profile) {
+                      const std::optional<std::string>& profile, const Identity& given) {
+  Identity identity = given;
+  if (identity.desktopEntry.empty()) identity.desktopEntry = buildconfig::kBundleId;
   Platform platform;
   platform.urls = std::make_shared<GioUrlLauncher>();
   platform.files = std::make_shared<DBusFileManager>(platform.urls);
   platform.fingerprint = std::make_shared<FprintdBiometrics>();
-  platform.notifier = std::make_shared<GioNotifier>(std::move(app));
-  platform.badge = std::make_shared<UnityLauncherBadge>(applicationId);
-  platform.notifications = std::make_shared<DesktopNotificationPermission>(applicationId);
+  if (app)
+    platform.notifier = std::make_shared<FdoNotifier>(
+        FdoNotifier::Identity{"Quorix", identity.desktopEntry, [identity] { return notificationIcon(identity); }},
+        std::make_shared<GioNotifier>(std::move(app)));
+  else
+    platform.notifier = std::make_shared<GioNotifier>(nullptr);
+  // Docks find the count by the installed entry, whatever the profile.
+  platform.badge = std::make_shared<UnityLauncherBadge>(identity.desktopEntry);
+  // The desktop keeps its per-application switch under the entry the notifications name.
+  platform.notifications = std::make_shared<DesktopNotificationPermission>(identity.desktopEntry);
+  platform.quiet = std::make_shared<DesktopDoNotDisturb>();
   platform.autostart = std::make_shared<XdgAutostart>(
       XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile, [] {
         desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));

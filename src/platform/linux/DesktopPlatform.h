@@ -1,6 +1,7 @@
 #pragma once
 #include <giomm/application.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,9 +9,21 @@
 
 namespace desktop {
 
+// Who the client is to the desktop: the installed desktop entry that its notifications and
+// launcher count point at (the same under every profile), and its icon as PNG bytes for when
+// the icon theme has none under that entry's id (a client run from its build folder).
+struct Identity {
+  std::string desktopEntry;  // empty: the bundle id
+  std::function<std::string()> iconPng;
+};
+
 // The Linux desktop's facilities for the client running as `applicationId` under `profile`.
-// `app` carries the notifications; without one (tests) nothing is posted.
+// Without `app` (tests) no notification is posted.
 Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& applicationId,
-                      const std::optional<std::string>& profile);
+                      const std::optional<std::string>& profile, const Identity& identity = {});
+
+// The icon for notifications: the entry's id where the icon theme has it, else the PNG
+// written once into the user's cache folder (its path), else nothing.
+std::string notificationIcon(const Identity& identity);
 
 }  // namespace desktop

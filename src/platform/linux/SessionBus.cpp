@@ -1,0 +1,14 @@
+#include "platform/linux/SessionBus.h"
+
+namespace desktop {
+
+GObjectPtr<GDBusConnection> sessionBus(const std::string& address) {
+  if (address.empty()) return adoptGObject(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  return adoptGObject(g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr));
+}
+
+}  // namespace desktop

@@ -1,0 +1,14 @@
+#pragma once
+#include <gio/gio.h>
+
+#include <string>
+
+#include "platform/core/GObjectPtr.h"
+
+namespace desktop {
+
+// The session bus, or the bus at `address` when one is given (tests run a private one).
+// Null when there is none.
+GObjectPtr<GDBusConnection> sessionBus(const std::string& address = {});
+
+}  // namespace desktop
