@@ -7,6 +7,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/X11Window.h"
+#include "ui/Accessible.h"
 
 std::shared_ptr<Popup> Popup::create() { return std::shared_ptr<Popup>(new Popup()); }
 
@@ -17,6 +18,7 @@ Popup::~Popup() {
 void Popup::make() {
   panel_ = std::make_unique<Gtk::Window>();
   panel_->set_title("Quorix");
+  ui::a11y::role(*panel_, GTK_ACCESSIBLE_ROLE_DIALOG);
   panel_->set_decorated(false);
   panel_->set_resizable(false);
   panel_->add_css_class("quorix-popup-panel");

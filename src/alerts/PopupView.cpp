@@ -1,6 +1,7 @@
 #include "alerts/PopupView.h"
 
 #include "alerts/rules/AlertRules.h"
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 
 using ui::Weight;
@@ -29,6 +30,7 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   close_.add_css_class("flat");
   close_.add_css_class("quorix-popup-close");
   close_.set_tooltip_text("Закрыть");
+  ui::a11y::name(close_, "Закрыть");
   close_.signal_clicked().connect([this] { model_.onClose(); });
   header_.append(close_);
   content_.append(header_);
@@ -61,6 +63,7 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   reply_.add_css_class("quorix-popup-reply");
   reply_.set_placeholder_text("Ответ посетителю…");
   reply_.set_hexpand(true);
+  ui::a11y::name(reply_, "Ответ посетителю");
   reply_.signal_changed().connect([this] {
     if (!updating_) model_.setText(reply_.get_text());
   });
@@ -73,6 +76,7 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
 
   error_.add_css_class("quorix-popup-error");
   error_.set_wrap(true);
+  ui::a11y::liveRegion(error_);
   error_.set_xalign(0);
   content_.append(error_);
   set_child(content_);
@@ -83,6 +87,7 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   bar_.set_size_request(-1, 44);
   for (auto [button, title] : {std::pair{&answer_, "Ответ"}, {&quick_, "Быст. ответ"}, {&later_, "Позже"}}) {
     button->set_label(title);
+    ui::a11y::name(*button, title);
     button->add_css_class("flat");
     button->add_css_class("quorix-popup-action");
     button->set_hexpand(true);
@@ -95,6 +100,13 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
     if (openQuick_) openQuick_();
   });
   later_.signal_clicked().connect([this] { model_.onClose(); });
+  ui::a11y::name(quick_, "Быстрый ответ");
+  ui::a11y::name(send_, "Отправить");
+  ui::a11y::hide(badge_);  // the initials repeat the visitor's name
+  // The message reads as one dialog-like group named by its title, the visitor, site and
+  // text as its description.
+  ui::a11y::role(*this, GTK_ACCESSIBLE_ROLE_GROUP);
+  ui::a11y::labelledBy(*this, title_);
   add_overlay(bar_);
 
   // Every text but the close symbol in the kit's face.
@@ -130,6 +142,7 @@ void PopupView::update() {
     badge_.set_text(alerts::avatar(message->visitor));
     visitor_.set_text(message->visitor + " — " + message->site);
     body_.set_text(message->body);
+    ui::a11y::describe(*this, message->visitor + " — " + message->site + ". " + message->body);
   }
   const size_t waiting = model_.waiting().size();
   more_.set_text(waiting ? "+" + std::to_string(waiting) : "");

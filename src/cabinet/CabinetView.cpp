@@ -18,6 +18,7 @@
 #include "service/API.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
+#include "ui/Accessible.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   pango_attr_list_insert(attrs.get(), pango_attr_size_new_absolute(14 * PANGO_SCALE));
   gtk_label_set_attributes(offline_.gobj(), attrs.get());
   offline_.set_visible(false);
+  ui::a11y::liveRegion(offline_);  // announced each time it is shown
   add_overlay(offline_);
 
   storeCookie(token);

@@ -1,5 +1,6 @@
 #include "setup/SetupView.h"
 
+#include "ui/Accessible.h"
 #include "ui/Text.h"
 
 using ui::Color;
@@ -28,6 +29,12 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
   notNow_.set_halign(Gtk::Align::CENTER);
   notNow_.set_hexpand(true);
   notNowRow_.append(notNow_);
+  ui::a11y::liveRegion(denied_);
+  ui::a11y::liveRegion(noService_);
+  ui::a11y::describe(allow_, std::string(setup::kNotificationsTitle) + ". " + setup::kNotificationsText);
+  // Each step is a group named by its title.
+  ui::a11y::role(notifications_, GTK_ACCESSIBLE_ROLE_GROUP);
+  ui::a11y::labelledBy(notifications_, notificationsTitle_);
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&notificationsTitle_, &notificationsText_, &denied_,
                                                                 &noService_, &allow_, &hint_, &notNowRow_})
     notifications_.append(*part);
@@ -35,7 +42,11 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
   ui::text(launchTitle_, setup::kLaunchTitle, 24, Weight::bold, Color::ink);
   ui::text(launchText_, setup::kLaunchText, 15, Weight::regular, Color::ink);
   ui::text(message_, "", 14, Weight::regular, Color::danger);
+  ui::a11y::liveRegion(message_);
   enable_.set_margin_top(kButtonGap);
+  ui::a11y::describe(enable_, std::string(setup::kLaunchTitle) + ". " + setup::kLaunchText);
+  ui::a11y::role(launch_, GTK_ACCESSIBLE_ROLE_GROUP);
+  ui::a11y::labelledBy(launch_, launchTitle_);
   skip_.set_halign(Gtk::Align::CENTER);
   skip_.set_hexpand(true);
   skipRow_.append(skip_);

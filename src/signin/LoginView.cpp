@@ -4,6 +4,7 @@
 #include "platform/core/MainLoop.h"
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
@@ -43,6 +44,8 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
 
   email_.add_css_class("quorix-field");
   email_.set_placeholder_text("Почта");
+  ui::a11y::name(email_, "Почта");
+  ui::a11y::describe(email_, "Адрес, на который придёт код для входа");
   email_.set_input_purpose(Gtk::InputPurpose::EMAIL);
   email_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
   email_.set_has_frame(false);
@@ -56,6 +59,7 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   emailStep_.append(email_);
 
   ui::text(emailMessage_, "", 14, Weight::regular, Color::danger);
+  ui::a11y::liveRegion(emailMessage_);
   emailStep_.append(emailMessage_);
 
   ui::text(newUser_, "Новый пользователь?", 14, Weight::regular, Color::muted);
@@ -68,12 +72,14 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::text(registerHint_, "Регистрация откроется на сайте. Потом войдите здесь по почте.", 13, Weight::regular,
            Color::muted);
   emailStep_.append(registerHint_);
+  ui::a11y::describe(register_, "Регистрация откроется на сайте. Потом войдите здесь по почте.");
 
   getCode_.set_margin_top(4);
   emailStep_.append(getCode_);
   ui::text(passwordHint_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого компьютера.", 13,
            Weight::regular, Color::muted);
   emailStep_.append(passwordHint_);
+  ui::a11y::describe(getCode_, "Пароль не нужен: пришлём код на почту, затем вы зададите ПИН-код для этого компьютера.");
   connections_ += emailStep_.signal_map().connect(sigc::mem_fun(*this, &LoginView::focusEmailSoon));
   connections_ += emailStep_.signal_unmap().connect([this] {
     if (focusTimer_) focusTimer_->cancel();
@@ -91,13 +97,16 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::text(sentHint_, "Отправили код из 6 цифр — он и в теме письма.", 14, Weight::regular, Color::muted);
   codeStep_.append(sentHint_);
   code_.set_halign(Gtk::Align::CENTER);
+  code_.setAccessibleName("Код из письма, 6 цифр");
   codeStep_.append(code_);
   ui::text(codeMessage_, "", 14, Weight::regular, Color::danger);
+  ui::a11y::liveRegion(codeMessage_);
   codeStep_.append(codeMessage_);
   progress_.set_halign(Gtk::Align::CENTER);
   codeStep_.append(progress_);
 
   ui::text(countdown_, "", 14, Weight::regular, Color::muted);
+  ui::a11y::describe(other_, "Вернуться к вводу почты");
   countdown_.set_wrap(false);
   countdown_.set_hexpand(true);
   resendRow_.set_valign(Gtk::Align::CENTER);

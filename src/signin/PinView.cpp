@@ -3,6 +3,7 @@
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
+#include "ui/Accessible.h"
 #include "ui/DeleteLater.h"
 #include "ui/Fonts.h"
 #include "ui/Text.h"
@@ -33,6 +34,7 @@ PinView::PinView(std::shared_ptr<PinModel> model)
 
   // A single space when there is no message: the line keeps its height.
   ui::text(message_, "", 14, Weight::regular, Color::danger, ui::TextAlign::centre);
+  ui::a11y::liveRegion(message_);
   column_.append(message_);
 
   ui::setFont(fingerprintLabel_, 14, Weight::regular);
@@ -40,6 +42,7 @@ PinView::PinView(std::shared_ptr<PinModel> model)
   fingerprintRow_.set_halign(Gtk::Align::CENTER);
   fingerprintRow_.append(fingerprintLabel_);
   fingerprintSwitch_.set_valign(Gtk::Align::CENTER);
+  ui::a11y::name(fingerprintSwitch_, "Открывать по отпечатку пальца");
   connections_ += fingerprintSwitch_.property_active().signal_changed().connect([this] {
     if (!updating_) model_->setUseFingerprint(fingerprintSwitch_.get_active());
   });
@@ -75,6 +78,7 @@ void PinView::buildField(const std::string& identity) {
       ui::DigitsField::Value{[this] { return model_->pin(); }, [this](const std::string& pin) { model_->setPin(pin); }},
       true, model_->state(), [this](const std::string& pin) { model_->entered(pin); });
   field_->set_size_request(-1, 40);
+  field_->setAccessibleName("ПИН-код, 4 цифры");
   fieldSlot_.append(*field_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtkmm/window.h>
 
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 
 namespace ui {
@@ -17,9 +18,11 @@ DarkButton::DarkButton(const std::string& title, bool busy, bool disabled, std::
   spinner_.set_size_request(16, 16);
   row_.append(spinner_);
   title_.set_text(title);
+  a11y::hide(spinner_);
   setFont(title_, 15, Weight::semibold);
   row_.append(title_);
   set_child(row_);
+  a11y::name(*this, title);  // after the child: GTK resets the name when a child is set
   signal_clicked().connect([this] {
     if (action_ && !busy_ && !disabled_) action_();
   });
@@ -32,7 +35,10 @@ DarkButton::~DarkButton() {
   stopBeingDefault();
 }
 
-void DarkButton::setTitle(const std::string& title) { title_.set_text(title); }
+void DarkButton::setTitle(const std::string& title) {
+  title_.set_text(title);
+  a11y::name(*this, title);
+}
 
 void DarkButton::setBusy(bool busy) {
   if (busy_ == busy) return;
@@ -50,6 +56,7 @@ void DarkButton::refresh() {
   spinner_.set_visible(busy_);
   spinner_.set_spinning(busy_);
   set_sensitive(!busy_ && !disabled_);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_BUSY, busy_ ? TRUE : FALSE, -1);
 }
 
 void DarkButton::becomeDefault() {

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 
 #include "platform/core/MainLoop.h"
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
 #include "ui/rules/DigitText.h"
@@ -26,6 +27,7 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   add_css_class("quorix-digits");
   input_.add_css_class("quorix-digits-input");
   input_.set_opacity(kInputOpacity);
+  a11y::role(input_, GTK_ACCESSIBLE_ROLE_TEXT_BOX);  // a bare GtkText has none of its own
   input_.set_width_chars(1);
   input_.set_max_width_chars(1);
   input_.set_enable_undo(false);
@@ -35,6 +37,11 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   input_.set_text(value_.get ? value_.get() : "");
   connections_ += input_.signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed));
   set_child(input_);
+  // The field is one control: the hidden input carries its name and value, the cells are
+  // only drawn.
+  setAccessibleName(secure_ ? "ПИН-код, " + std::to_string(count_) + " цифры"
+                            : "Код, " + std::to_string(count_) + " цифр");
+  a11y::hide(row_);
 
   row_.set_halign(Gtk::Align::CENTER);
   row_.set_valign(Gtk::Align::CENTER);
@@ -120,9 +127,22 @@ void DigitsField::changed() {
   if (characters(kept).size() == static_cast<size_t>(count_) && onComplete_) onComplete_(kept);
 }
 
+void DigitsField::setAccessibleName(const std::string& name) { a11y::name(input_, name); }
+
+// The description says how far the entry is; for the PIN never which digits.
+void DigitsField::describe(size_t typed) {
+  std::string text = "Введено " + std::to_string(typed) + " из " + std::to_string(count_);
+  if (!secure_ && typed > 0) {
+    text += ":";
+    for (const auto& c : characters(value())) text += " " + c;
+  }
+  a11y::describe(input_, text);
+}
+
 void DigitsField::redraw() {
   auto chars = characters(value());
   size_t n = chars.size();
+  describe(n);
   for (size_t i = 0; i < cells_.size(); ++i) {
     auto& cell = *cells_[i];
     ui::setStateClass(cell, state_);

@@ -31,6 +31,10 @@ class DigitsField : public Gtk::Overlay {
   DigitsField(int count, Value value, bool secure, FieldState state, OnComplete onComplete);
   ~DigitsField() override;
 
+  // What a screen reader calls the field («Код из письма, 6 цифр»); it reads the value as the
+  // digits typed so far, or only as their count when secure.
+  void setAccessibleName(const std::string& name);
+
   // The model changed: show its value (the filter runs on it too) and this look.
   void update(FieldState state);
 
@@ -48,6 +52,7 @@ class DigitsField : public Gtk::Overlay {
   void setText(const std::string& text);
   void redraw();
   void focusSoon();
+  void describe(size_t typed);
   std::string value() const;
 
   int count_;

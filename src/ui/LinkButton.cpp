@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/GObjectPtr.h"
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
 
@@ -24,6 +25,7 @@ LinkButton::LinkButton(const std::string& title, Color color, std::function<void
   label_.set_text(title);
   setFont(label_, 14, Weight::regular);
   set_child(label_);
+  a11y::name(*this, title);  // after the child: GTK resets the name when a child is set
   signal_clicked().connect([this] {
     if (action_) action_();
   });

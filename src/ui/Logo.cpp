@@ -1,5 +1,7 @@
 #include "ui/Logo.h"
 
+#include "ui/Accessible.h"
+
 #include <gdkmm/pixbuf.h>
 #include <gdkmm/texture.h>
 #include <pangomm/attrlist.h>
@@ -37,6 +39,7 @@ Logo::Logo() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 10) {
     picture_.set(texture);
   else
     picture_.set_visible(false);
+  a11y::hide(picture_);
   append(picture_);
 
   wordMark_.set_text(kName);

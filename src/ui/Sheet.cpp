@@ -1,5 +1,7 @@
 #include "ui/Sheet.h"
 
+#include "ui/Accessible.h"
+
 namespace ui {
 
 namespace {
@@ -12,6 +14,8 @@ class Sheet::Card : public Gtk::Widget {
  public:
   explicit Card(Gtk::Widget& child) : Glib::ObjectBase("QuorixCard"), child_(child) {
     add_css_class("quorix-card");
+    a11y::role(*this, GTK_ACCESSIBLE_ROLE_GROUP);
+    a11y::name(*this, "Quorix");
     child_.set_parent(*this);
   }
   ~Card() override { child_.unparent(); }
