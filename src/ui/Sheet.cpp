@@ -14,8 +14,6 @@ class Sheet::Card : public Gtk::Widget {
  public:
   explicit Card(Gtk::Widget& child) : Glib::ObjectBase("QuorixCard"), child_(child) {
     add_css_class("quorix-card");
-    a11y::role(*this, GTK_ACCESSIBLE_ROLE_GROUP);
-    a11y::name(*this, "Quorix");
     child_.set_parent(*this);
   }
   ~Card() override { child_.unparent(); }
@@ -49,6 +47,8 @@ Sheet::Sheet() : Gtk::Box(Gtk::Orientation::VERTICAL) {
   stack_.set_margin(kMargin);
   stack_.append(logo_);
   card_ = std::make_unique<Card>(stack_);
+  a11y::role(*card_, GTK_ACCESSIBLE_ROLE_GROUP);
+  a11y::name(*card_, "Quorix");
   card_->set_halign(Gtk::Align::CENTER);
   card_->set_valign(Gtk::Align::CENTER);
   card_->set_hexpand(true);

@@ -122,6 +122,8 @@ TEST(AccessibleTree, SignInSteps) {
   widgets::Shown shown(frame);
   loop->advance(0.1);
   EXPECT_GE(expectAllNamed(frame, "e-mail step"), 2);
+  expectRole(view.card(), GTK_ACCESSIBLE_ROLE_GROUP);
+  expectProperty(view.card(), GTK_ACCESSIBLE_PROPERTY_LABEL, "Quorix");
   expectProperty(view.emailEntry(), GTK_ACCESSIBLE_PROPERTY_LABEL, "Почта");
   Gtk::Button* getCode = widgets::button(frame, "Получить код");
   ASSERT_NE(getCode, nullptr);

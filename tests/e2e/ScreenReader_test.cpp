@@ -1,0 +1,126 @@
+// The real client as a screen reader meets it: the accessibility bus up, the client's AT-SPI
+// bridge on, its tree read by pyatspi through the sign-in, code and PIN steps.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "e2e/Journey.h"
+
+namespace {
+
+using e2e::contains;
+using e2e::waitFor;
+using Tree = std::vector<nlohmann::json>;
+
+class ScreenReader : public e2e::Journey {
+ public:
+  void SetUp() override {
+    Journey::SetUp();
+    bus = std::make_unique<e2e::Child>(
+        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, desktop->env(),
+        home / "a11y-bus.log");
+    ASSERT_TRUE(waitFor([&] { return owned("org.a11y.Bus"); }, 10)) << files::read(home / "a11y-bus.log").value_or("");
+    client->setEnv("GTK_A11Y", "atspi");
+    client->setEnv("NO_AT_BRIDGE", "0");
+  }
+  void TearDown() override {
+    Journey::TearDown();
+    bus.reset();
+  }
+  bool owned(const std::string& name) {
+    auto r = desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name});
+    return contains(r.out, "true");
+  }
+  // The visible objects of the client's windows (GTK 4.8 does not report them as showing).
+  Tree tree() {
+    auto r = runProcess({"/usr/bin/python3", QUORIX_E2E_DIR "/a11y-tree.py", std::to_string(client->pid())},
+                        desktop->env());
+    Tree out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      auto item = nlohmann::json::parse(line, nullptr, false);
+      if (item.is_object()) out.push_back(item);
+    }
+    return out;
+  }
+  // Waits until an object with this role and name is showing; returns the tree then.
+  Tree waitForObject(const std::string& role, const std::string& name) {
+    Tree last;
+    waitFor([&] { return find(last = tree(), role, name) != nullptr; }, 15);
+    return last;
+  }
+  static const nlohmann::json* find(const Tree& tree, const std::string& role, const std::string& name) {
+    for (const auto& item : tree)
+      if (item.value("role", "") == role && item.value("name", "") == name) return &item;
+    return nullptr;
+  }
+  // No control the operator can reach is read without a name, or by its class name.
+  static void expectAllNamed(const Tree& tree, const std::string& screen) {
+    int controls = 0;
+    for (const auto& item : tree) {
+      std::string role = item.value("role", ""), name = item.value("name", "");
+      bool control = item.value("focusable", false) || role == "push button" || role == "text" ||
+                     role == "toggle button" || role == "check box" || role == "link";
+      if (!control && role != "panel") continue;
+      // GTK reads an unnamed object by its class name.
+      EXPECT_FALSE(contains(name, "gtkmm__") || contains(name, "Gtk")) << screen << ": " << item.dump();
+      if (!control) continue;
+      ++controls;
+      EXPECT_FALSE(name.empty()) << screen << ": " << item.dump();
+      EXPECT_NE(role, "unknown") << screen << ": " << item.dump();
+    }
+    EXPECT_GT(controls, 0) << screen;
+  }
+  std::string dump(const Tree& tree) {
+    std::string out;
+    for (const auto& item : tree) out += item.dump() + "\n";
+    return out;
+  }
+
+  std::unique_ptr<e2e::Child> bus;
+};
+
+TEST_F(ScreenReader, ReadsTheSignInAndPinSteps) {
+  client->start();
+  waitForFocusedField();
+  Tree email = waitForObject("text", "Почта");
+  ASSERT_TRUE(find(email, "text", "Почта")) << dump(email);
+  EXPECT_TRUE(find(email, "push button", "Получить код")) << dump(email);
+  expectAllNamed(email, "e-mail step");
+
+  ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
+  std::string code;
+  ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
+  Tree codeStep = waitForObject("text", "Код из письма, 6 цифр");
+  ASSERT_TRUE(find(codeStep, "text", "Код из письма, 6 цифр")) << dump(codeStep);
+  expectAllNamed(codeStep, "code step");
+  // Read as one field, with the digits typed so far.
+  ASSERT_TRUE(client->send("type:" + code.substr(0, 2) + "\n"));
+  const std::string typed = "Введено 2 из 6: " + code.substr(0, 1) + " " + code.substr(1, 1);
+  ASSERT_TRUE(waitFor([&] {
+    auto* field = find(codeStep = tree(), "text", "Код из письма, 6 цифр");
+    return field && field->value("description", "") == typed;
+  }, 10)) << dump(codeStep);
+
+  ASSERT_TRUE(client->send("type:" + code.substr(2) + "\n"));
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "token"); }));
+  Tree pinStep = waitForObject("text", "ПИН-код, 4 цифры");
+  ASSERT_TRUE(find(pinStep, "text", "ПИН-код, 4 цифры")) << dump(pinStep);
+  expectAllNamed(pinStep, "PIN step");
+  ASSERT_TRUE(client->send("type:24\n"));
+  // Only the count is heard, never the digits.
+  ASSERT_TRUE(waitFor([&] {
+    pinStep = tree();
+    auto* field = find(pinStep, "text", "ПИН-код, 4 цифры");
+    return field && field->value("description", "") == "Введено 2 из 4";
+  }, 10)) << dump(pinStep);
+  for (const auto& item : pinStep) {
+    EXPECT_FALSE(contains(item.value("text", ""), "24")) << item.dump();
+    EXPECT_FALSE(contains(item.value("description", ""), "24")) << item.dump();
+    EXPECT_FALSE(contains(item.value("name", ""), "24")) << item.dump();
+  }
+}
+
+}  // namespace

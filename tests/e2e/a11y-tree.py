@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+# Prints, one JSON object a line, what a screen reader finds in the running client's windows:
+# every visible object under the application with the given process id.
+import json
+import sys
+
+import pyatspi
+
+pid = int(sys.argv[1])
+ROLES_WITH_TEXT = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT}
+
+
+def walk(node, depth):
+    if node is None or depth > 40:
+        return
+    try:
+        states = node.getState()
+        if not states.contains(pyatspi.STATE_VISIBLE):
+            return
+        role = node.getRole()
+        item = {
+            "role": node.getRoleName(),
+            "name": node.name or "",
+            "description": node.description or "",
+            "focusable": states.contains(pyatspi.STATE_FOCUSABLE),
+            "focused": states.contains(pyatspi.STATE_FOCUSED),
+            "showing": states.contains(pyatspi.STATE_SHOWING),
+            "depth": depth,
+            "children": node.childCount,
+        }
+        if role in ROLES_WITH_TEXT:
+            try:
+                item["text"] = node.queryText().getText(0, -1)
+            except NotImplementedError:
+                pass
+        print(json.dumps(item, ensure_ascii=False))
+        # The web page's own tree is not the client's.
+        if role in (pyatspi.ROLE_DOCUMENT_WEB, pyatspi.ROLE_DOCUMENT_FRAME):
+            return
+        for i in range(node.childCount):
+            walk(node.getChildAtIndex(i), depth + 1)
+    except Exception:  # an object gone while it was read
+        return
+
+
+desktop = pyatspi.Registry.getDesktop(0)
+for i in range(desktop.childCount):
+    app = desktop.getChildAtIndex(i)
+    try:
+        if app is None or app.get_process_id() != pid:
+            continue
+    except Exception:
+        continue
+    for j in range(app.childCount):
+        walk(app.getChildAtIndex(j), 0)
