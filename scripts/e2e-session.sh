@@ -11,5 +11,5 @@ cd "$dir"
 # and pointer to themselves.
 # Each test runs a client with its web engine: no more of them at once than there are cores.
 jobs=${QUORIX_E2E_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
-ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*)\.' --output-on-failure --parallel "$jobs"
-ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*)\.' --output-on-failure
+ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly)\.' --output-on-failure --parallel "$jobs"
+ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly)\.' --output-on-failure
