@@ -1,7 +1,10 @@
 #include "ui/Style.h"
 
 #include <gdkmm/display.h>
+#include <giomm/settings.h>
+#include <giomm/settingsschemasource.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/widget.h>
 
@@ -19,8 +22,24 @@ void setStateClass(Gtk::Widget& widget, FieldState state) {
   if (state == FieldState::error) widget.add_css_class("quorix-error");
 }
 
+namespace {
+// The desktop's high-contrast setting: GNOME's accessibility key, or a high-contrast theme.
+Contrast desktopContrast() {
+  if (auto source = Gio::SettingsSchemaSource::get_default()) {
+    const char* schema = "org.gnome.desktop.a11y.interface";
+    if (auto found = source->lookup(schema, true); found && found->has_key("high-contrast"))
+      if (Gio::Settings::create(schema)->get_boolean("high-contrast")) return Contrast::high;
+  }
+  if (auto settings = Gtk::Settings::get_default()) {
+    Glib::ustring theme = settings->property_gtk_theme_name().get_value();
+    if (theme.find("HighContrast") != Glib::ustring::npos) return Contrast::high;
+  }
+  return Contrast::normal;
+}
+}  // namespace
+
 std::string kitCss() {
-  std::string css = paletteCss();
+  std::string css = paletteCss(desktopContrast());
   for (Color color : kPalette) css += "." + colorClass(color) + " { color: @" + name(color) + "; }\n";
   return css + fontCss();
 }

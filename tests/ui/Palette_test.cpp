@@ -37,3 +37,34 @@ TEST(Palette, SevenNamedColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// In high contrast every text colour reads at WCAG AA on the page and on the white card, and
+// the borders (the fields', the boxes') at the 3:1 asked of controls.
+TEST(Palette, HighContrastMeetsWcagAA) {
+  using ui::Color;
+  using ui::Contrast;
+  const ui::Rgb white{255, 255, 255};
+  auto page = ui::rgb(Color::page, Contrast::high);
+  for (Color text : {Color::ink, Color::muted, Color::greenText, Color::danger}) {
+    auto c = ui::rgb(text, Contrast::high);
+    EXPECT_GE(ui::contrastRatio(c, page), 4.5) << ui::name(text);
+    EXPECT_GE(ui::contrastRatio(c, white), 4.5) << ui::name(text);
+  }
+  for (Color border : {Color::line, Color::green, Color::danger, Color::ink})
+    EXPECT_GE(ui::contrastRatio(ui::rgb(border, Contrast::high), page), 3.0) << ui::name(border);
+  // White text on the dark button.
+  EXPECT_GE(ui::contrastRatio(white, ui::rgb(Color::ink, Contrast::high)), 4.5);
+  // The ratio itself: black on white is the largest there is.
+  EXPECT_NEAR(ui::contrastRatio({0, 0, 0}, white), 21.0, 1e-9);
+  EXPECT_NEAR(ui::contrastRatio(white, white), 1.0, 1e-9);
+  // The normal palette is the one the screens are drawn with.
+  for (Color color : ui::kPalette) {
+    auto a = ui::rgb(color), b = ui::rgb(color, Contrast::normal);
+    EXPECT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue) << ui::name(color);
+  }
+  EXPECT_EQ(ui::paletteCss(), ui::paletteCss(Contrast::normal));
+}
+
+}  // namespace

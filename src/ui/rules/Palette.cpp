@@ -1,6 +1,8 @@
 #include "ui/rules/Palette.h"
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace ui {
 
@@ -17,6 +19,36 @@ Rgb rgb(Color color) {
   return {0, 0, 0};
 }
 
+Rgb rgb(Color color, Contrast contrast) {
+  if (contrast == Contrast::normal) return rgb(color);
+  switch (color) {
+    case Color::page: return {255, 255, 255};
+    case Color::ink: return {0, 0, 0};
+    case Color::muted: return {61, 64, 70};
+    case Color::line: return {107, 112, 120};
+    case Color::green: return {18, 122, 69};
+    case Color::greenText: return {10, 84, 47};
+    case Color::danger: return {163, 22, 22};
+  }
+  return {0, 0, 0};
+}
+
+namespace {
+double luminance(Rgb c) {
+  auto channel = [](unsigned char v) {
+    double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+}
+}  // namespace
+
+double contrastRatio(Rgb a, Rgb b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
 const char* name(Color color) {
   switch (color) {
     case Color::page: return "page";
@@ -30,16 +62,20 @@ const char* name(Color color) {
   return "";
 }
 
-std::string hex(Color color) {
-  Rgb c = rgb(color);
+namespace {
+std::string hexOf(Rgb c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
   return text;
 }
+}  // namespace
 
-std::string paletteCss() {
+std::string hex(Color color) { return hexOf(rgb(color)); }
+
+std::string paletteCss(Contrast contrast) {
   std::string css;
-  for (Color color : kPalette) css += std::string("@define-color ") + name(color) + " " + hex(color) + ";\n";
+  for (Color color : kPalette)
+    css += std::string("@define-color ") + name(color) + " " + hexOf(rgb(color, contrast)) + ";\n";
   return css;
 }
 

@@ -14,12 +14,19 @@ struct Rgb {
   unsigned char red, green, blue;
 };
 
+// The desktop's high-contrast setting gives darker text and borders on a white page, so that
+// every text colour meets WCAG AA (4.5:1) on the page and on the card.
+enum class Contrast { normal, high };
+
 Rgb rgb(Color color);
+Rgb rgb(Color color, Contrast contrast);
+// WCAG's contrast ratio of two colours, from 1 to 21.
+double contrastRatio(Rgb a, Rgb b);
 // The name the stylesheet knows it by ("page", "greenText", …).
 const char* name(Color color);
 // "#F3F4F6"
 std::string hex(Color color);
 // One "@define-color name #RRGGBB;" line per colour, in palette order.
-std::string paletteCss();
+std::string paletteCss(Contrast contrast = Contrast::normal);
 
 }  // namespace ui
