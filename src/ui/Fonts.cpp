@@ -1,5 +1,7 @@
 #include "ui/Fonts.h"
 
+#include <cstdio>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -99,10 +101,20 @@ void setFont(Gtk::Widget& widget, int size, Weight weight) {
   if (hasFace(kFace)) widget.add_css_class("kit-face");
 }
 
+namespace {
+std::string points(int pixels) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", pixels * 0.75);
+  return text;
+}
+}  // namespace
+
 std::string fontCss() {
   std::string css = std::string(".kit-face { font-family: \"") + kFace + "\"; }\n";
   for (int size = kMinSize; size <= kMaxSize; ++size)
-    css += "." + sizeClass(size) + " { font-size: " + std::to_string(size) + "px; }\n";
+    // In points, so that the desktop's text scaling (Xft.dpi) reaches them: at the usual 96
+    // dots per inch 3/4 of a point is one pixel, as before.
+    css += "." + sizeClass(size) + " { font-size: " + points(size) + "pt; }\n";
   for (int weight = 100; weight <= 900; weight += 100)
     css += "." + weightClass(weight) + " { font-weight: " + std::to_string(weight) + "; }\n";
   return css;

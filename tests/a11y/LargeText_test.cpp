@@ -1,0 +1,115 @@
+// The screens at the desktop's 1.5× text (Xft.dpi 144, what the text-scaling-factor setting
+// gives): every one still fits the smallest main window, 900 × 600. With
+// QUORIX_SCREENS_DIR set, the pictures are saved there as *-text150.png.
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+
+#include <cstdlib>
+
+#include "app/ScreenFrame.h"
+#include "setup/SetupModel.h"
+#include "setup/SetupView.h"
+#include "signin/LoginView.h"
+#include "signin/PinView.h"
+#include "store/Pin.h"
+#include "store/Prefs.h"
+#include "store/Store.h"
+#include "support/FakeBiometrics.h"
+#include "support/ManualLoop.h"
+#include "support/ScriptedService.h"
+#include "support/Widgets.h"
+
+namespace {
+
+constexpr int kWidth = 900, kHeight = 600;
+constexpr int kDpi = 96 * 1024;
+
+int textHeight(Gtk::Widget& root, const std::string& text) {
+  auto* label = widgets::label(root, text);
+  if (!label) return 0;
+  int minimum = 0, natural = 0, ignored = 0;
+  label->measure(Gtk::Orientation::VERTICAL, -1, minimum, natural, ignored, ignored);
+  return natural;
+}
+
+void scaleText(double factor) {
+  Gtk::Settings::get_default()->property_gtk_xft_dpi() = static_cast<int>(kDpi * factor);
+  pumpPending();
+}
+
+// The screen needs no more than the smallest window, and the window kept that size.
+void expectFits(widgets::Shown& shown, ScreenFrame& frame, const std::string& name) {
+  shown.settle();
+  int minimum = 0, natural = 0, ignored = 0;
+  frame.measure(Gtk::Orientation::VERTICAL, kWidth, minimum, natural, ignored, ignored);
+  EXPECT_LE(minimum, kHeight) << name;
+  frame.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+  EXPECT_LE(minimum, kWidth) << name;
+  EXPECT_EQ(shown.window().get_width(), kWidth) << name;
+  EXPECT_EQ(shown.window().get_height(), kHeight) << name;
+  if (const char* dir = std::getenv("QUORIX_SCREENS_DIR")) {
+    widgets::Picture picture(frame);
+    EXPECT_TRUE(picture.save(std::string(dir) + "/" + name + "-text150.png"));
+  }
+}
+
+TEST(KitScreensLargeText, SignInAndPinFitTheSmallestWindow) {
+  ui::installStyle();
+  loopback::isolateProxySettings();
+  auto loop = ManualLoop::install();
+  ScriptedService service;
+  prefs::domain().set("server", service.origin());
+  prefs::domain().remove("email");
+  {
+    ScreenFrame frame(std::make_unique<LoginView>(LoginModel::create("", [](const std::string&, const std::string&) {})));
+    auto& view = dynamic_cast<LoginView&>(frame.screen());
+    widgets::Shown shown(frame, kWidth, kHeight);
+    int normal = textHeight(frame, "Вход");
+    scaleText(1.5);
+    shown.settle();
+    // The text did grow: the desktop's setting is honoured.
+    EXPECT_GE(textHeight(frame, "Вход"), normal * 13 / 10);
+    loop->advance(0.1);
+    view.emailEntry().set_text("operator@example.com");
+    expectFits(shown, frame, "signin-email");
+
+    service.answer("/api/app/login/email", 404, ScriptedService::error("not_found", "not found"));
+    view.emailEntry().set_text("new.operator@example.com");
+    widgets::pressReturn(view.emailEntry());
+    ASSERT_TRUE(loop->waitForPost());
+    expectFits(shown, frame, "signin-not-found");
+
+    service.answer("/api/app/login/email", 200, {{"challenge", "c"}, {"resend_after", 60}});
+    view.emailEntry().set_text("operator@example.com");
+    widgets::pressReturn(view.emailEntry());
+    ASSERT_TRUE(loop->waitForPost());
+    loop->advance(18);
+    view.codeField().input().set_text("48");
+    expectFits(shown, frame, "signin-code");
+    loop->drain();
+  }
+  store::remove("pin");
+  prefs::domain().set("email", "operator@example.com");
+  Platform platform{.fingerprint = std::make_shared<FakeBiometrics>(true, FakeBiometrics::Replies::dropped), .beep = [] {}};
+  {
+    ScreenFrame frame(std::make_unique<PinView>(PinModel::create(false, [] {}, [] {}, platform)));
+    auto& view = dynamic_cast<PinView&>(frame.screen());
+    widgets::Shown shown(frame, kWidth, kHeight);
+    loop->advance(0.15);
+    view.pinField().input().set_text("12");
+    expectFits(shown, frame, "pin-create");
+    view.pinField().input().set_text("1234");
+    view.pinField().input().set_text("1243");
+    expectFits(shown, frame, "pin-confirm-mismatch");
+    loop->advance(1);
+  }
+  store::setPin("2468");
+  ScreenFrame frame(std::make_unique<PinView>(PinModel::create(true, [] {}, [] {}, platform)));
+  widgets::Shown shown(frame, kWidth, kHeight);
+  loop->advance(0.15);
+  expectFits(shown, frame, "pin-unlock");
+  loop->drain();
+  scaleText(1.0);
+}
+
+}  // namespace
