@@ -111,7 +111,11 @@ TEST_F(Hostile, NoFrameSpeaksToTheClient) {
   waitForCabinet();
 }
 
-TEST_F(Hostile, OnlyTheOperatorsKeyOpensTheBrowser) {
+// Takes the display's keyboard and pointer: run with the other such tests, one at a time.
+class HostileKeys : public Hostile {};
+
+TEST_F(HostileKeys, OnlyTheOperatorsKeyOpensTheBrowser) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});  // no setup card over the page
   signInWithNewPin("1357");
   // With no click: a data: frame that moves itself away, a frame of another site, and the
   // page sent away twenty times. (Later than a second after the harness's own script, so none
@@ -130,21 +134,9 @@ TEST_F(Hostile, OnlyTheOperatorsKeyOpensTheBrowser) {
   waitForCabinet();
   EXPECT_EQ(opened(), "") << "nothing reached the browser by itself";
 
-  // The operator's own key on the page's external link does. A click in the page's empty
-  // middle first gives it the keyboard.
-  auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(client->pid()),
-                                "--name", "^Quorix$"});
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  ASSERT_FALSE(window.empty());
-  runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});
-  auto geometry = runProcess({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window}).out;
-  std::smatch w, h;
-  ASSERT_TRUE(std::regex_search(geometry, w, std::regex("WIDTH=([0-9]+)")) &&
-              std::regex_search(geometry, h, std::regex("HEIGHT=([0-9]+)")))
-      << geometry;
-  runProcess({"/usr/bin/xdotool", "mousemove", "--window", window, "--sync", std::to_string(std::stoi(w[1]) / 2),
-              std::to_string(std::stoi(h[1]) / 2)});
-  runProcess({"/usr/bin/xdotool", "click", "1"});
+  // The operator's own key on the page's external link does.
+  auto focus = client->askUntil("responder", [](const std::string& r) { return r == "WebKitWebView"; });
+  ASSERT_EQ(focus.value_or("<none>"), "WebKitWebView");
   ASSERT_TRUE(client->ask("js:document.querySelector('a[href=\"https://example.com/help\"]').focus(); 1"));
   client->press("Return");
   ASSERT_TRUE(waitFor([&] { return contains(opened(), "https://example.com/help"); })) << opened();
