@@ -7,9 +7,9 @@ openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
 cd "$dir"
-# Keyboard and pointer tests (suites Keys, WindowPlace, Pointer…) need the display's focus
+# Keyboard and pointer tests (suites Keys, WindowPlace, Pointer…, HostileKeys) need the display's focus
 # and pointer to themselves.
 # Each test runs a client with its web engine: no more of them at once than there are cores.
 jobs=${QUORIX_E2E_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
-ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly)\.' --output-on-failure --parallel "$jobs"
-ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly)\.' --output-on-failure
+ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys)\.' --output-on-failure --parallel "$jobs"
+ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys)\.' --output-on-failure

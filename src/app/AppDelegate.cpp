@@ -1,5 +1,9 @@
 #include "app/AppDelegate.h"
 
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/gestureclick.h>
+
 #include <gdkmm/display.h>
 
 #include "BuildConfig.h"
@@ -84,6 +88,7 @@ void AppDelegate::launch() {
   links.cabinet = guarded(weak, [](AppDelegate& self) { return self.cabinet_; });
   links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
   router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
+  watchForLocking();
 
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
@@ -91,6 +96,26 @@ void AppDelegate::launch() {
     showLogin("");
   mainWindow_->present();
   startSelfTest();
+}
+
+void AppDelegate::watchForLocking() {
+  lockWatch_ = shell::LockWatch::create(platform().desktopLock, guarded(weak_from_this(), &AppDelegate::lock));
+  // What the operator does in the window counts as presence where the desktop gives no idle time.
+  auto touched = [watch = std::weak_ptr(lockWatch_)] {
+    if (auto w = watch.lock()) w->touched();
+  };
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect([touched](guint, guint, Gdk::ModifierType) { touched(); return false; },
+                                     false);
+  auto pointer = Gtk::EventControllerMotion::create();
+  pointer->signal_motion().connect([touched](double, double) { touched(); });
+  auto clicks = Gtk::GestureClick::create();
+  clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  clicks->signal_pressed().connect([touched](int, double, double) { touched(); });
+  window().add_controller(keys);
+  window().add_controller(pointer);
+  window().add_controller(clicks);
 }
 
 void AppDelegate::reopen() {

@@ -11,6 +11,7 @@
 
 #include "alerts/rules/AlertRules.h"
 #include "app/Menus.h"
+#include "app/rules/LockWatch.h"
 #include "cabinet/CabinetDelegate.h"
 #include "platform/core/Platform.h"
 
@@ -88,6 +89,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
  private:
   AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
   void setContent(std::unique_ptr<Gtk::Widget> screen);
+  void watchForLocking();
   void forgottenPin();
   std::function<void()> onForgot();
   void startSelfTest();
@@ -108,6 +110,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::shared_ptr<SelfTest> selfTest_;
   std::shared_ptr<DownloadsModel> downloads_;
   std::shared_ptr<DownloadProgress> downloadProgress_;
+  std::shared_ptr<shell::LockWatch> lockWatch_;  // locks with the desktop and after the idle time
   Menubar menubar_;
   unsigned cabinetRun_ = 0;
   bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there  // tells a replaced cabinet from the one a setup check asked about

@@ -48,7 +48,9 @@ cabinet::OfflineRetry::Failure failureOf(const GError* error) {
 
 CabinetView::CabinetView(std::string token, const Platform& platform)
     : urls_(platform.urls),
-      retry_([this] { load(); }, [this] { webkit_web_view_stop_loading(web()); }),
+      retry_([this] { loadPage(); }, [this] { webkit_web_view_stop_loading(web()); }),
+      crashes_([this] { loadPage(); }),
+      crashed_([this] { load(); }),
       downloads_(std::make_unique<DownloadSaver>(platform.files)),
       panels_(std::make_unique<PagePanels>(*this)) {
   add_css_class("quorix-cabinet");
@@ -59,7 +61,9 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   auto settings = adoptGObject(webkit_settings_new());
   configure(settings.get());
   auto content = adoptGObject(webkit_user_content_manager_new());
-  WeakHandler::attach(content.get(), "quorix", lifetime_.guard([this](const std::string& json) { receive(json); }));
+  WeakHandler::attach(content.get(), "quorix", cabinet::kBridgeWorld,
+                      lifetime_.guard([this](const std::string& json) { receive(json); }));
+  addBridgeScripts(content.get());
   web_ = adoptGObject(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                                                      session_.get(), "settings", settings.get(),
                                                                      "user-content-manager", content.get(), nullptr))));
@@ -99,6 +103,8 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   offline_.set_visible(false);
   ui::a11y::liveRegion(offline_);  // announced each time it is shown
   add_overlay(offline_);
+  crashed_.set_visible(false);
+  add_overlay(crashed_);
 
   storeCookie(token);
 }
@@ -109,6 +115,7 @@ CabinetView::~CabinetView() {
   g_signal_handlers_disconnect_by_data(session_.get(), this);
   panels_.reset();
   downloads_.reset();
+  remove_overlay(crashed_);
   remove_overlay(offline_);
   gtk_overlay_set_child(gobj(), nullptr);
 }
@@ -127,6 +134,20 @@ void CabinetView::configure(WebKitSettings* settings) {
   }
 }
 
+void CabinetView::addBridgeScripts(WebKitUserContentManager* content) {
+  const std::string base = api::base().text;
+  const std::string page = cabinet::bridgePageScript(base);
+  const std::string relay = cabinet::bridgeRelayScript(base);
+  GOwned<WebKitUserScript, webkit_user_script_unref> shim(
+      webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  GOwned<WebKitUserScript, webkit_user_script_unref> relayScript(webkit_user_script_new_for_world(
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      cabinet::kBridgeWorld, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, relayScript.get());
+  webkit_user_content_manager_add_script(content, shim.get());
+}
+
 void CabinetView::storeCookie(const std::string& token) {
   auto cookie = cabinet::sessionCookie(api::base(), token, std::time(nullptr));
   if (!cookie) return;  // no host to give it: the page is never loaded without it
@@ -135,6 +156,7 @@ void CabinetView::storeCookie(const std::string& token) {
   GOwned<GDateTime, g_date_time_unref> expires(g_date_time_new_from_unix_utc(cookie->expires));
   soup_cookie_set_expires(soup.get(), expires.get());
   if (cookie->secure) soup_cookie_set_secure(soup.get(), TRUE);
+  soup_cookie_set_http_only(soup.get(), cookie->httpOnly);
   // The pending store holds the web data session (never the view): the engine must not see
   // it go while the cookie is on its way.
   struct Pending {
@@ -165,6 +187,12 @@ void CabinetView::cookieStored(bool ok) {
 }
 
 void CabinetView::load() {
+  crashes_.reset();
+  updateBanner();
+  loadPage();
+}
+
+void CabinetView::loadPage() {
   if (!cookieStored_) return;
   auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
   webkit_web_view_load_request(web(), request.get());
@@ -190,15 +218,19 @@ void CabinetView::setPageZoom(double zoom) { webkit_web_view_set_zoom_level(web(
 
 bool CabinetView::offlineShown() const { return offline_.get_visible(); }
 
+bool CabinetView::crashShown() const { return crashed_.get_visible(); }
+
 void CabinetView::evaluate(const std::string& script) {
   webkit_web_view_evaluate_javascript(web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 
 void CabinetView::updateBanner() {
-  const bool offline = retry_.bannerShown();
+  const bool crashed = crashes_.stopped();
+  const bool offline = retry_.bannerShown() && !crashed;
   offline_.set_visible(offline);
-  gtk_widget_set_visible(GTK_WIDGET(web()), !offline);
+  crashed_.set_visible(crashed);
+  gtk_widget_set_visible(GTK_WIDGET(web()), !offline && !crashed);
 }
 
 void CabinetView::loadChanged(WebKitLoadEvent event) {
@@ -230,7 +262,10 @@ bool CabinetView::loadFailed(WebKitLoadEvent event, gchar*, GError* error) {
   return true;  // never the engine's own error page
 }
 
-void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) { load(); }
+void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {
+  crashes_.crashed();
+  updateBanner();
+}
 
 bool CabinetView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   switch (type) {
@@ -247,8 +282,10 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
   auto uri = requestUri(action ? webkit_navigation_action_get_request(action) : nullptr);
   // The engine offers no "download" flag on an action: a link's download attribute reaches
-  // the response policy and the session's downloads instead.
-  auto verdict = cabinet::decideNavigation(uri, false, api::base());
+  // the response policy and the session's downloads instead. Nor does it say which frame is
+  // navigating, so the rules hold for every frame alike.
+  const bool gesture = action && webkit_navigation_action_is_user_gesture(action);
+  auto verdict = cabinet::decideNavigation(uri, false, gesture, api::base());
   auto* policy = WEBKIT_POLICY_DECISION(decision);
   switch (verdict.policy) {
     case cabinet::Policy::allow: webkit_policy_decision_use(policy); break;
@@ -294,7 +331,8 @@ void CabinetView::signOutOnce(const std::string& note) {
 
 GtkWidget* CabinetView::createRequested(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  auto verdict = cabinet::decideNewWindow(requestUri(request), api::base());
+  const bool gesture = action && webkit_navigation_action_is_user_gesture(action);
+  auto verdict = cabinet::decideNewWindow(requestUri(request), gesture, api::base());
   if (verdict.loadHere) webkit_web_view_load_request(web(), request);
   if (verdict.launch && urls_) urls_->open(*verdict.launch);
   return nullptr;  // never a second web view or window

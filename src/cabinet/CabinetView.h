@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "cabinet/CabinetDelegate.h"
+#include "cabinet/CrashBanner.h"
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
+#include "cabinet/rules/CrashRecovery.h"
 #include "cabinet/rules/OfflineRetry.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
@@ -39,7 +41,8 @@ class CabinetView : public Gtk::Overlay {
   CabinetDelegate* delegate = nullptr;  // the shell; not owned, cleared by the shell
   std::function<void()> onSound;        // plays the chime; called even without a delegate
 
-  // The base URL's "app" page.
+  // The base URL's "app" page, as the operator asks for it: a page given up after its web
+  // process ended too often is tried again.
   void load();
   // Moves the page to a location hash such as "#/dialogs".
   void open(const std::string& route);
@@ -56,13 +59,18 @@ class CabinetView : public Gtk::Overlay {
   void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
   WebKitWebView* web() const { return web_.get(); }
   bool offlineShown() const;
+  bool crashShown() const;
+  bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
+  CrashBanner& crashBanner() { return crashed_; }
   bool loggedOut() const { return loggedOut_; }
 
   // One message the page posted, as JSON text.
   void receive(const std::string& json);
 
  private:
+  void loadPage();
   void configure(WebKitSettings* settings);
+  void addBridgeScripts(WebKitUserContentManager* content);
   void storeCookie(const std::string& token);
   void evaluate(const std::string& script);
   void updateBanner();
@@ -95,6 +103,8 @@ class CabinetView : public Gtk::Overlay {
   GObjectPtr<WebKitWebView> web_;
   Gtk::Label offline_;
   cabinet::OfflineRetry retry_;
+  cabinet::CrashRecovery crashes_;
+  CrashBanner crashed_;
   std::unique_ptr<DownloadSaver> downloads_;
   std::shared_ptr<DownloadProgress> progress_;
   std::unique_ptr<PagePanels> panels_;

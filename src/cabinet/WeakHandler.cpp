@@ -2,12 +2,12 @@
 
 #include "platform/core/GObjectPtr.h"
 
-void WeakHandler::attach(WebKitUserContentManager* manager, const char* name, Target target) {
+void WeakHandler::attach(WebKitUserContentManager* manager, const char* name, const char* world, Target target) {
   const std::string signal = std::string("script-message-received::") + name;
   // Connected before registering, so no message can arrive unheard.
   g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(&WeakHandler::received),
                         new WeakHandler(std::move(target)), &WeakHandler::release, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler(manager, name, nullptr);
+  webkit_user_content_manager_register_script_message_handler(manager, name, world);
 }
 
 void WeakHandler::received(WebKitUserContentManager*, JSCValue* value, gpointer self) {

@@ -11,9 +11,9 @@ class WeakHandler {
  public:
   using Target = std::function<void(const std::string& json)>;
 
-  // Registers `name` on the content manager and connects a handler that hands each message,
-  // as JSON text, to `target`.
-  static void attach(WebKitUserContentManager* manager, const char* name, Target target);
+  // Registers `name` on the content manager, in the script world `world` only (null: the
+  // page's own), and connects a handler that hands each message, as JSON text, to `target`.
+  static void attach(WebKitUserContentManager* manager, const char* name, const char* world, Target target);
 
  private:
   explicit WeakHandler(Target target) : target_(std::move(target)) {}

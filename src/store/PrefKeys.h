@@ -12,5 +12,6 @@ inline constexpr const char* kZoom = "zoom";                // real: the cabinet
 inline constexpr const char* kSkipVersion = "skipVersion";  // text: the update put off by «Позже»
 inline constexpr const char* kLaunchAsked = "launchAsked";  // boolean: launch at login was offered
 inline constexpr const char* kDebugDir = "debugDir";        // text: the self-test directory
+inline constexpr const char* kLockAfterIdle = "lockAfterIdle";  // integer: minutes left alone before the PIN (0: never)
 
 }  // namespace prefs::keys

@@ -36,6 +36,7 @@ TEST(CabinetCookieTest, ForTheBaseHostSecureOnlyForExactHttps) {
     EXPECT_EQ(cookie->path, "/");
     EXPECT_EQ(cookie->expires, 1000 + 7776000);
     EXPECT_EQ(cookie->secure, c.secure) << c.base;
+    EXPECT_TRUE(cookie->httpOnly) << "the page's script never reads it";
   }
   EXPECT_EQ(sessionCookie(*Url::parse("https://h"), "", 0)->value, "");
 }

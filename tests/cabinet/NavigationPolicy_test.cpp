@@ -24,9 +24,9 @@ const Expect kRefused{Policy::cancel, false, std::nullopt};
 const Expect kElsewhere{Policy::cancel, false, signin::kNoteElsewhere};
 const Expect kSessionOver{Policy::cancel, false, signin::kNoteSessionOver};
 
-void check(const std::optional<std::string>& url, const Expect& want, bool download = false,
+void check(const std::optional<std::string>& url, const Expect& want, bool download = false, bool gesture = true,
            const Url& base = kBase) {
-  auto got = decideNavigation(url, download, base);
+  auto got = decideNavigation(url, download, gesture, base);
   const std::string name = url ? *url : "(no URL)";
   EXPECT_EQ(got.policy, want.policy) << name;
   EXPECT_EQ(got.launch.has_value(), want.launched) << name;
@@ -36,10 +36,12 @@ void check(const std::optional<std::string>& url, const Expect& want, bool downl
   EXPECT_EQ(got.signOutNote, want.note) << name;
 }
 
+// The operator's click or key unless `gesture` says otherwise.
 struct NavigationCase {
   std::optional<std::string> url;
   Expect want;
   bool download = false;
+  bool gesture = true;
 };
 
 std::string urlLabel(const NavigationCase& c) { return c.url ? c.url->substr(0, 60) : "no URL"; }
@@ -127,10 +129,43 @@ class PolicyNavigation : public testing::TestWithParam<NavigationCase> {};
 
 TEST_P(PolicyNavigation, Actions) {
   const NavigationCase& c = GetParam();
-  check(c.url, c.want, c.download);
+  check(c.url, c.want, c.download, c.gesture);
 }
 
 INSTANTIATE_TEST_SUITE_P(PolicyTest, PolicyNavigation, testing::ValuesIn(kNavigationCases),
+                         caseNames<NavigationCase>(urlLabel));
+
+// A script, a timer or a frame that moves by itself: what would go to the browser is refused;
+// the service's own pages and its sign-in redirect keep their meaning.
+const NavigationCase kWithoutGestureCases[] = {
+    {std::nullopt, kRefused, false, false},
+    {"https://app.quorix.ru/app/dialogs/42", kStays, false, false},
+    {"https://app.quorix.ru/static/app.js", kStays, false, false},
+    {"https://app.quorix.ru/login?reason=elsewhere", kElsewhere, false, false},
+    {"https://app.quorix.ru/", kSessionOver, false, false},
+    {"https://app.quorix.ru/help", kRefused, false, false},
+    {"https://example.com/", kRefused, false, false},
+    {"https://evil.example/phish", kRefused, false, false},
+    {"http://app.quorix.ru/app", kRefused, false, false},
+    {"HTTPS://example.com/", kRefused, false, false},
+    {"mailto:op@example.com", kRefused, false, false},
+    {"file:///etc/passwd", kRefused, false, false},
+    {"quorix-custom://x", kRefused, false, false},
+    {"javascript:alert(1)", kRefused, false, false},
+    {"data:text/html,<b>x</b>", kStays, false, false},
+    {"about:blank", kStays, false, false},
+    {"blob:https://app.quorix.ru/0b1c", kStays, false, false},
+    {"https://example.com/a.pdf", {Policy::download, false, std::nullopt}, true, false},
+};
+
+class PolicyWithoutGesture : public testing::TestWithParam<NavigationCase> {};
+
+TEST_P(PolicyWithoutGesture, NeverReachesTheBrowser) {
+  const NavigationCase& c = GetParam();
+  check(c.url, c.want, c.download, c.gesture);
+}
+
+INSTANTIATE_TEST_SUITE_P(PolicyTest, PolicyWithoutGesture, testing::ValuesIn(kWithoutGestureCases),
                          caseNames<NavigationCase>(urlLabel));
 
 const NavigationCase kHostileCases[] = {
@@ -156,7 +191,7 @@ class PolicyHostileUrls : public testing::TestWithParam<NavigationCase> {};
 
 TEST_P(PolicyHostileUrls, GetTheDefaults) {
   const NavigationCase& c = GetParam();
-  check(c.url, c.want, c.download);
+  check(c.url, c.want, c.download, c.gesture);
 }
 
 INSTANTIATE_TEST_SUITE_P(PolicyTest, PolicyHostileUrls, testing::ValuesIn(kHostileCases),
@@ -196,6 +231,7 @@ struct PolicyNewWindowsCase {
   std::optional<std::string> url;
   bool loadHere;
   bool launched;
+  bool gesture = true;
 };
 const PolicyNewWindowsCase kPolicyNewWindowsCases[] = {
     {std::nullopt, false, false},
@@ -211,13 +247,18 @@ const PolicyNewWindowsCase kPolicyNewWindowsCases[] = {
     {"about:blank", false, false},
     {"tel:1", false, false},
     {"https://app.quorix.ru:99999/app", false, false},
+    // Opened by a script on its own.
+    {"https://app.quorix.ru/app/x", true, false, false},
+    {"https://app.quorix.ru/static/x.pdf", false, false, false},
+    {"https://example.com/", false, false, false},
+    {"MAILTO:a@b", false, false, false},
 };
 
 class PolicyNewWindows : public testing::TestWithParam<PolicyNewWindowsCase> {};
 
 TEST_P(PolicyNewWindows, NewWindowsLoadHereOnlyForTheCabinetPath) {
   const PolicyNewWindowsCase& c = GetParam();
-  auto got = decideNewWindow(c.url, kBase);
+  auto got = decideNewWindow(c.url, c.gesture, kBase);
   const std::string name = c.url ? *c.url : "(no URL)";
   EXPECT_EQ(got.loadHere, c.loadHere) << name;
   EXPECT_EQ(got.launch.has_value(), c.launched) << name;
@@ -225,7 +266,7 @@ TEST_P(PolicyNewWindows, NewWindowsLoadHereOnlyForTheCabinetPath) {
 
 INSTANTIATE_TEST_SUITE_P(PolicyTest, PolicyNewWindows, testing::ValuesIn(kPolicyNewWindowsCases),
                          caseNames<PolicyNewWindowsCase>([](const PolicyNewWindowsCase& c) {
-                           return c.url.value_or("no URL");
+                           return c.url.value_or("no URL") + (c.gesture ? "" : " by script");
                          }));
 
 }  // namespace

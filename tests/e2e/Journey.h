@@ -30,9 +30,11 @@ class Journey : public testing::Test {
     auto responder = client->askUntil("responder", [](const std::string& r) { return r == "GtkText"; });
     ASSERT_EQ(responder.value_or("<none>"), "GtkText");
   }
+  // The signed-in dashboard: the session cookie itself is out of the page script's reach.
   void waitForCabinet() {
-    auto cookie = client->askUntil("js:document.cookie", [](const std::string& r) { return contains(r, "quorix_sid="); }, 40);
-    ASSERT_TRUE(cookie && contains(*cookie, "quorix_sid=")) << cookie.value_or("<no answer>");
+    const std::string probe = "js:location.pathname + ' ' + typeof window.quorixNative";
+    auto page = client->askUntil(probe, [](const std::string& r) { return r == "/app object"; }, 40);
+    ASSERT_EQ(page.value_or("<no answer>"), "/app object");
   }
   void signInWithNewPin(const std::string& pin) {
     client->start();

@@ -118,5 +118,44 @@ TEST_F(CabinetPolicyTest, NewWindowsBecomeNavigationsOfThisViewOrOfTheBrowser) {
   EXPECT_EQ(Gtk::Window::list_toplevels().size(), 1u);
 }
 
+TEST_F(CabinetPolicyTest, NothingButTheOperatorOpensTheBrowser) {
+  const std::string away = "http://localhost:" + std::to_string(server.port());
+  const std::string frame = R"(<!doctype html><script>location.href = )" + cabinet::jsString(away + "/from-data-frame") +
+                            R"(; parent.postMessage('moved', '*');</script>)";
+  // The page's own script, with no click: a data: frame that moves itself away, a frame of
+  // another site, a new window and twenty navigations one after another.
+  server.page("/app", R"(<!doctype html><body><a id="link" href="#">link</a><script>
+function go(href) { var a = document.getElementById('link'); a.href = href; a.click(); }
+var away = )" + cabinet::jsString(away) + R"(;
+var f = document.createElement('iframe');
+f.src = 'data:text/html,' + encodeURIComponent()" + cabinet::jsString(frame) + R"();
+document.body.appendChild(f);
+var g = document.createElement('iframe');
+g.src = away + '/framed';
+document.body.appendChild(g);
+window.open(away + '/window');
+var n = 0;
+function next() {
+  if (n == 20) return;
+  location.href = away + '/step-' + (n++);
+  setTimeout(next, 0);
+}
+addEventListener('message', function(e) { if (e.data == 'moved') next(); });
+</script></body>)");
+  open();
+  ASSERT_TRUE(waitLoaded());
+  ASSERT_TRUE(pumpUntil([&] { return script("String(n)") == "20"; }));
+  script("1");  // the last decision has been made
+  EXPECT_TRUE(launcher->opened.empty()) << launcher->opened.front();
+  EXPECT_TRUE(delegate.calls.empty());
+  for (const auto& seen : server.seen()) EXPECT_EQ(seen.path, "/app") << "nothing else was loaded";
+  EXPECT_EQ(uri(), server.origin() + "/app");
+
+  // The operator's own click still opens it.
+  click(away + "/clicked");
+  ASSERT_TRUE(pumpUntil([&] { return !launcher->opened.empty(); }));
+  EXPECT_EQ(launcher->opened, std::vector<std::string>{away + "/clicked"});
+}
+
 }  // namespace
 }  // namespace cabinettest

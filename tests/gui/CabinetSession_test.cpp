@@ -44,6 +44,22 @@ TEST_F(CabinetTest, TextFieldsAreSpellCheckedInRussianAndEnglish) {
       << "scripts/install-deps.sh installs hunspell-ru and hunspell-en-us";
 }
 
+TEST_F(CabinetTest, TheSessionCookieReachesTheServiceButNotThePagesScript) {
+  server.reply("/api/ping", {200, "{}", "application/json"});
+  open("secret-token");
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_EQ(script("String(document.cookie.indexOf('secret-token'))"), "-1");
+  EXPECT_EQ(script("String(document.cookie.indexOf('quorix_sid'))"), "-1");
+  script("fetch('/api/ping', {credentials: 'same-origin'}).then(function() { post({type: 'badge', unread: 5}); }); 1");
+  ASSERT_TRUE(waitCalls(1));
+  EXPECT_EQ(delegate.calls, std::vector<std::string>{"badge 5"});
+  ASSERT_EQ(server.count("/api/ping"), 1u);
+  for (const auto& seen : server.seen())
+    if (seen.path == "/api/ping") {
+      EXPECT_EQ(seen.cookie, "quorix_sid=secret-token");
+    }
+}
+
 TEST_F(CabinetTest, EveryViewStartsWithAnEmptyStore) {
   open("first");
   ASSERT_TRUE(waitLoaded());
@@ -105,8 +121,38 @@ TEST_F(CabinetTest, AnEndedContentProcessReloadsThePage) {
   open();
   ASSERT_TRUE(waitLoaded());
   webkit_web_view_terminate_web_process(view->web());
+  ASSERT_TRUE(pumpUntil([&] { return view->reloadAfterCrashPending(); }));
+  loop->advance(0.99);
+  EXPECT_EQ(server.count("/app"), 1u) << "a second first";
+  loop->advance(0.01);
   ASSERT_TRUE(waitLoaded(2));
   EXPECT_FALSE(view->offlineShown());
+  EXPECT_FALSE(view->crashShown());
+}
+
+TEST_F(CabinetTest, FiveEndsWithinTwoMinutesShowTheCrashBannerUntilTheOperatorReloads) {
+  open();
+  ASSERT_TRUE(waitLoaded());
+  for (size_t i = 1; i <= 4; ++i) {
+    webkit_web_view_terminate_web_process(view->web());
+    ASSERT_TRUE(pumpUntil([&] { return view->reloadAfterCrashPending(); })) << i;
+    loop->advance(1 << (i - 1));  // 1, 2, 4, 8 s
+    ASSERT_TRUE(waitLoaded(i + 1)) << i;
+  }
+  webkit_web_view_terminate_web_process(view->web());
+  ASSERT_TRUE(pumpUntil([&] { return view->crashShown(); }));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(view->web())));
+  EXPECT_EQ(view->crashBanner().button().get_label(), "Перезагрузить");
+  loop->advance(600);
+  pumpPending();
+  EXPECT_EQ(server.count("/app"), 5u) << "no reload after the fifth end";
+
+  view->crashBanner().button().activate();
+  ASSERT_TRUE(waitLoaded(6));
+  EXPECT_FALSE(view->crashShown());
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view->web())));
+  webkit_web_view_terminate_web_process(view->web());
+  ASSERT_TRUE(pumpUntil([&] { return view->reloadAfterCrashPending(); })) << "counted afresh";
 }
 
 TEST_F(CabinetTest, ZoomStaysInRangeTellsThePageAndIsStored) {

@@ -67,7 +67,7 @@ bool isOurs(const Url& url, const Url& base) {
   return url.scheme == base.scheme && url.host == base.host && url.port == base.port;
 }
 
-NavigationVerdict decideNavigation(const std::optional<std::string>& text, bool shouldDownload,
+NavigationVerdict decideNavigation(const std::optional<std::string>& text, bool shouldDownload, bool userGesture,
                                    const Url& base) {
   auto url = parsed(text);
   if (!url) return {};
@@ -82,7 +82,7 @@ NavigationVerdict decideNavigation(const std::optional<std::string>& text, bool 
     }
     if (isCabinetPath(url->path)) return {Policy::allow};
   }
-  if (isExternal(*url)) verdict.launch = url->text;
+  if (userGesture && isExternal(*url)) verdict.launch = url->text;
   return verdict;
 }
 
@@ -91,11 +91,11 @@ Policy decideResponse(bool canShowType, const std::string& contentDisposition) {
   return startsWith(lower(contentDisposition), "attachment") ? Policy::download : Policy::allow;
 }
 
-NewWindowVerdict decideNewWindow(const std::optional<std::string>& text, const Url& base) {
+NewWindowVerdict decideNewWindow(const std::optional<std::string>& text, bool userGesture, const Url& base) {
   auto url = parsed(text);
   if (!url) return {};
   if (isOurs(*url, base) && startsWith(url->path, "/app")) return {true, std::nullopt};
-  if (isExternal(*url)) return {false, url->text};
+  if (userGesture && isExternal(*url)) return {false, url->text};
   return {};
 }
 

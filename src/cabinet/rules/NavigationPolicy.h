@@ -29,9 +29,12 @@ std::optional<Url> policyUrl(const std::string& text);
 // Same scheme, host and port as the base; a port named on one side only differs.
 bool isOurs(const Url& url, const Url& base);
 
-NavigationVerdict decideNavigation(const std::optional<std::string>& url, bool shouldDownload,
+// Only the operator's own click or key (`userGesture`) hands an address to the default
+// application; a script or a frame that leaves the service by itself is refused. The rules do
+// not know the frame: a frame's load of another site is refused like the page's.
+NavigationVerdict decideNavigation(const std::optional<std::string>& url, bool shouldDownload, bool userGesture,
                                    const Url& base);
 Policy decideResponse(bool canShowType, const std::string& contentDisposition);
-NewWindowVerdict decideNewWindow(const std::optional<std::string>& url, const Url& base);
+NewWindowVerdict decideNewWindow(const std::optional<std::string>& url, bool userGesture, const Url& base);
 
 }  // namespace cabinet

@@ -9,7 +9,8 @@ namespace cabinet {
 
 inline constexpr long long kSessionCookieLifetime = 7776000;  // 90 days
 
-// The session cookie the cabinet page is loaded with. No other attribute is given.
+// The session cookie the cabinet page is loaded with. HttpOnly: the page's requests carry it,
+// its script never reads it. No other attribute is given.
 struct SessionCookie {
   std::string name = "quorix_sid";
   std::string value;
@@ -17,6 +18,7 @@ struct SessionCookie {
   std::string path = "/";
   std::time_t expires = 0;
   bool secure = false;
+  bool httpOnly = true;
 };
 
 // For the base URL's host; secure only when its scheme is written exactly "https". Nothing

@@ -4,6 +4,7 @@
 
 class Autostart;
 class Biometrics;
+class DesktopLock;
 class DoNotDisturb;
 class FileManager;
 class LauncherBadge;
@@ -22,5 +23,6 @@ struct Platform {
   std::shared_ptr<NotificationPermission> notifications; // whether notifications are allowed
   std::shared_ptr<DoNotDisturb> quiet;                   // the desktop's do-not-disturb
   std::shared_ptr<Autostart> autostart;                  // launch at login
+  std::shared_ptr<DesktopLock> desktopLock;              // the screen saver and the session's lock
   std::function<void()> beep;                            // the system alert sound
 };

@@ -6,6 +6,7 @@
 #include "BuildConfig.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/linux/DBusDesktopLock.h"
 #include "platform/linux/DBusFileManager.h"
 #include "platform/linux/DesktopDoNotDisturb.h"
 #include "platform/linux/DesktopNotificationPermission.h"
@@ -59,6 +60,7 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
       XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile, [] {
         desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));
       }));
+  platform.desktopLock = std::make_shared<DBusDesktopLock>();
   platform.beep = [] {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };

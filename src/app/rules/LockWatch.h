@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/core/MainLoop.h"
+
+class DesktopLock;
+
+namespace shell {
+
+// When the client locks by itself: whenever the desktop locks, and once the operator has left
+// the keyboard and pointer alone for the minutes of the preference "lockAfterIdle" (0 or
+// absent: never). The idle time is the desktop's where it tells it (it sees the whole
+// desktop), else the time since the operator last touched the client's own window.
+class LockWatch : public std::enable_shared_from_this<LockWatch> {
+ public:
+  static constexpr double kCheckSeconds = 15;
+
+  // `lock` lays the PIN over the cabinet; it does nothing when there is nothing to lock.
+  static std::shared_ptr<LockWatch> create(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock);
+  ~LockWatch();
+  LockWatch(const LockWatch&) = delete;
+  LockWatch& operator=(const LockWatch&) = delete;
+
+  // A key or pointer event in the client's window.
+  void touched() { ownIdle_ = 0; }
+
+ private:
+  LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock);
+  void start();
+  void check();
+  void idleFor(double seconds);
+
+  std::shared_ptr<DesktopLock> desktop_;
+  std::function<void()> lock_;
+  std::shared_ptr<Timer> timer_;
+  double ownIdle_ = 0;
+  bool lockedWhileIdle_ = false;  // locked once in this idle spell
+};
+
+}  // namespace shell

@@ -1,0 +1,15 @@
+#pragma once
+#include <functional>
+#include <optional>
+
+// The desktop's own locking: when it locks the screen or turns its screen saver on, and how
+// long the keyboard and pointer have been left alone. Answers arrive on the main loop.
+class DesktopLock {
+ public:
+  virtual ~DesktopLock() = default;
+  // `locked` runs each time the desktop locks, until this object ends.
+  virtual void watch(std::function<void()> locked) = 0;
+  // The seconds since the operator last touched the keyboard or pointer anywhere on the
+  // desktop; nothing when the desktop does not say.
+  virtual void idleSeconds(std::function<void(std::optional<double>)> done) = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/DesktopLock.h"
+#include "platform/core/GObjectPtr.h"
+
+// The desktop's lock over D-Bus: ActiveChanged(true) of org.freedesktop.ScreenSaver and of
+// org.gnome.ScreenSaver on the session bus, and Lock of this process's logind session on the
+// system bus. Idle time from GNOME's org.gnome.Mutter.IdleMonitor, else the screen saver's
+// GetSessionIdleTime (KDE and others).
+class DBusDesktopLock : public DesktopLock {
+ public:
+  // The buses at these addresses instead of the session's and the system's (for tests).
+  explicit DBusDesktopLock(const std::string& sessionAddress = "", const std::string& systemAddress = "");
+  ~DBusDesktopLock() override;
+  DBusDesktopLock(const DBusDesktopLock&) = delete;
+  DBusDesktopLock& operator=(const DBusDesktopLock&) = delete;
+
+  void watch(std::function<void()> locked) override;
+  void idleSeconds(std::function<void(std::optional<double>)> done) override;
+
+ private:
+  struct Watch;
+  static void screenSaverChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                 GVariant* parameters, gpointer data);
+  static void sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                            gpointer data);
+  static void sessionFound(GObject* source, GAsyncResult* result, gpointer data);
+
+  GObjectPtr<GDBusConnection> session_, system_;
+  std::shared_ptr<Watch> watch_;
+  std::vector<guint> sessionSubscriptions_, systemSubscriptions_;
+  GObjectPtr<GCancellable> cancel_;
+};
