@@ -25,6 +25,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
+#include "platform/core/StatusIcon.h"
 #include "platform/core/UrlLauncher.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
@@ -95,6 +96,7 @@ void AppDelegate::launch() {
   else
     showLogin("");
   mainWindow_->present();
+  connectStatusIcon();
   startSelfTest();
 }
 
@@ -206,6 +208,7 @@ void AppDelegate::stopCabinet() {
   cabinet_ = nullptr;
   overlays_->removePin();
   router_->clearBadge();
+  if (platform().statusIcon) platform().statusIcon->setCounts(0, 0);
   updateMenu();
 }
 
@@ -291,6 +294,25 @@ void AppDelegate::logout(const std::string& note) {
 }
 
 void AppDelegate::cabinetBadge(long long count) { router_->badge(count); }
+
+void AppDelegate::cabinetCounts(long long unread, long long inbox) {
+  if (platform().statusIcon) platform().statusIcon->setCounts(unread, inbox);
+}
+
+void AppDelegate::connectStatusIcon() {
+  StatusIcon* icon = platform().statusIcon.get();
+  if (!icon) return;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  icon->onActivate = guarded(weak, [](AppDelegate& self) {
+    if (self.window().get_visible())
+      self.mainWindow_->hide();
+    else
+      self.reopen();
+  });
+  icon->onOpen = guarded(weak, &AppDelegate::reopen);
+  icon->onLock = guarded(weak, &AppDelegate::lock);
+  icon->onQuit = menuCommands().quit;
+}
 
 void AppDelegate::cabinetRail(double width) {
   if (auto* frame = this->frame()) frame->setRailWidth(width);

@@ -64,6 +64,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
 
   // CabinetDelegate
   void cabinetBadge(long long count) override;
+  void cabinetCounts(long long unread, long long inbox) override;
   void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
                      const std::optional<IncomingMessage>& message) override;
   void cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override;
@@ -93,6 +94,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void forgottenPin();
   std::function<void()> onForgot();
   void startSelfTest();
+  void connectStatusIcon();
   MenuCommands menuCommands();
   // The items that need a cabinet follow what is on screen.
   void updateMenu();

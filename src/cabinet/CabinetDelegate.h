@@ -9,6 +9,8 @@ class CabinetDelegate {
  public:
   virtual ~CabinetDelegate() = default;
   virtual void cabinetBadge(long long count) = 0;
+  // Both counts of the same message, for the status icon.
+  virtual void cabinetCounts(long long /*unread*/, long long /*inbox*/) {}
   // `message` only when the page gave the message's id and tab.
   virtual void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
                              const std::optional<IncomingMessage>& message) = 0;

@@ -355,7 +355,9 @@ void CabinetView::receive(const std::string& json) {
 }
 
 void CabinetView::handle(const cabinet::BadgeMessage& message) {
-  if (delegate) delegate->cabinetBadge(message.count);
+  if (!delegate) return;
+  delegate->cabinetBadge(message.count);
+  delegate->cabinetCounts(message.unread, message.inbox);
 }
 
 void CabinetView::handle(const cabinet::SoundMessage&) {

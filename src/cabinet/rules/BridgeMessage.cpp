@@ -79,7 +79,7 @@ std::string replaceLoneSurrogates(const std::string& in) {
 BadgeMessage badge(const json& body) {
   long long unread = integral(body, "unread").value_or(0);
   long long inbox = integral(body, "inbox").value_or(0);
-  return {unread >= 1 ? unread : inbox};
+  return {unread >= 1 ? unread : inbox, unread, inbox};
 }
 
 NotifyMessage notify(const json& body) {

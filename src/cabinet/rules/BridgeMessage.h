@@ -11,6 +11,8 @@ namespace cabinet {
 
 struct BadgeMessage {
   long long count = 0;  // `unread` when at least 1, else `inbox`
+  long long unread = 0;  // as the page gave them
+  long long inbox = 0;
 };
 struct SoundMessage {};
 struct NotifyMessage {

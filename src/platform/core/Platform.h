@@ -10,6 +10,7 @@ class FileManager;
 class LauncherBadge;
 class NotificationPermission;
 class Notifier;
+class StatusIcon;
 class UrlLauncher;
 
 // The system facilities the client uses, built once in main() and passed down; tests build
@@ -24,5 +25,6 @@ struct Platform {
   std::shared_ptr<DoNotDisturb> quiet;                   // the desktop's do-not-disturb
   std::shared_ptr<Autostart> autostart;                  // launch at login
   std::shared_ptr<DesktopLock> desktopLock;              // the screen saver and the session's lock
+  std::shared_ptr<StatusIcon> statusIcon;                // the icon in the panel's status area
   std::function<void()> beep;                            // the system alert sound
 };

@@ -15,6 +15,7 @@
 #include "platform/linux/FprintdBiometrics.h"
 #include "platform/linux/GioNotifier.h"
 #include "platform/linux/GioUrlLauncher.h"
+#include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/UnityLauncherBadge.h"
 
 namespace desktop {
@@ -56,6 +57,9 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   // The desktop keeps its per-application switch under the entry the notifications name.
   platform.notifications = std::make_shared<DesktopNotificationPermission>(identity.desktopEntry);
   platform.quiet = std::make_shared<DesktopDoNotDisturb>();
+  // Only the running application shows an icon; tests without one stay off the panel. The
+  // icon is the installed entry's, whatever the profile.
+  if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
   platform.autostart = std::make_shared<XdgAutostart>(
       XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile, [] {
         desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));

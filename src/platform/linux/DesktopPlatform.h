@@ -18,7 +18,8 @@ struct Identity {
 };
 
 // The Linux desktop's facilities for the client running as `applicationId` under `profile`.
-// Without `app` (tests) no notification is posted.
+// `app` carries the notifications and the status icon; without one (tests) nothing is posted
+// and no icon is shown.
 Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& applicationId,
                       const std::optional<std::string>& profile, const Identity& identity = {});
 

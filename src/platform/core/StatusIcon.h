@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The application's icon in the desktop's status area (panel, system tray): the counts in its
+// tooltip, an attention state while visitors wait, and a small menu. Where the desktop shows
+// no status icons nothing appears and nothing fails.
+class StatusIcon {
+ public:
+  virtual ~StatusIcon() = default;
+  // `unread` messages and visitors waiting in the `inbox`; negative counts count as 0.
+  virtual void setCounts(long long unread, long long inbox) = 0;
+
+  // Each runs on the main loop; unset ones do nothing.
+  std::function<void()> onActivate;  // the icon was clicked
+  std::function<void()> onOpen;      // «Открыть Quorix»
+  std::function<void()> onLock;      // «Заблокировать (ПИН-код)»
+  std::function<void()> onQuit;      // «Выйти из Quorix»
+};
+
+namespace statusicon {
+
+inline constexpr const char* kOpen = "Открыть Quorix";
+inline constexpr const char* kLock = "Заблокировать (ПИН-код)";
+inline constexpr const char* kQuit = "Выйти из Quorix";
+
+// «Quorix — непрочитанных: 3, ждут: 1».
+std::string toolTip(long long unread, long long inbox);
+
+}  // namespace statusicon

@@ -1,0 +1,320 @@
+#include "platform/linux/StatusNotifierItem.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+constexpr const char* kTitle = "Quorix";
+// The themed icon shown while visitors wait (the freedesktop naming's "new message").
+constexpr const char* kAttentionIcon = "mail-message-new";
+
+constexpr const char* kIntrospection =
+    "<node>"
+    "<interface name='org.kde.StatusNotifierItem'>"
+    "<property name='Category' type='s' access='read'/>"
+    "<property name='Id' type='s' access='read'/>"
+    "<property name='Title' type='s' access='read'/>"
+    "<property name='Status' type='s' access='read'/>"
+    "<property name='WindowId' type='i' access='read'/>"
+    "<property name='IconName' type='s' access='read'/>"
+    "<property name='IconPixmap' type='a(iiay)' access='read'/>"
+    "<property name='OverlayIconName' type='s' access='read'/>"
+    "<property name='OverlayIconPixmap' type='a(iiay)' access='read'/>"
+    "<property name='AttentionIconName' type='s' access='read'/>"
+    "<property name='AttentionIconPixmap' type='a(iiay)' access='read'/>"
+    "<property name='AttentionMovieName' type='s' access='read'/>"
+    "<property name='ToolTip' type='(sa(iiay)ss)' access='read'/>"
+    "<property name='ItemIsMenu' type='b' access='read'/>"
+    "<property name='Menu' type='o' access='read'/>"
+    "<method name='ContextMenu'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
+    "<method name='Activate'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
+    "<method name='SecondaryActivate'><arg name='x' type='i' direction='in'/>"
+    "<arg name='y' type='i' direction='in'/></method>"
+    "<method name='Scroll'><arg name='delta' type='i' direction='in'/>"
+    "<arg name='orientation' type='s' direction='in'/></method>"
+    "<signal name='NewTitle'/><signal name='NewIcon'/><signal name='NewAttentionIcon'/>"
+    "<signal name='NewOverlayIcon'/><signal name='NewToolTip'/>"
+    "<signal name='NewStatus'><arg name='status' type='s'/></signal>"
+    "</interface>"
+    "<interface name='com.canonical.dbusmenu'>"
+    "<property name='Version' type='u' access='read'/>"
+    "<property name='TextDirection' type='s' access='read'/>"
+    "<property name='Status' type='s' access='read'/>"
+    "<property name='IconThemePath' type='as' access='read'/>"
+    "<method name='GetLayout'><arg type='i' name='parentId' direction='in'/>"
+    "<arg type='i' name='recursionDepth' direction='in'/><arg type='as' name='propertyNames' direction='in'/>"
+    "<arg type='u' name='revision' direction='out'/><arg type='(ia{sv}av)' name='layout' direction='out'/></method>"
+    "<method name='GetGroupProperties'><arg type='ai' name='ids' direction='in'/>"
+    "<arg type='as' name='propertyNames' direction='in'/>"
+    "<arg type='a(ia{sv})' name='properties' direction='out'/></method>"
+    "<method name='GetProperty'><arg type='i' name='id' direction='in'/><arg type='s' name='name' direction='in'/>"
+    "<arg type='v' name='value' direction='out'/></method>"
+    "<method name='Event'><arg type='i' name='id' direction='in'/><arg type='s' name='eventId' direction='in'/>"
+    "<arg type='v' name='data' direction='in'/><arg type='u' name='timestamp' direction='in'/></method>"
+    "<method name='EventGroup'><arg type='a(isvu)' name='events' direction='in'/>"
+    "<arg type='ai' name='idErrors' direction='out'/></method>"
+    "<method name='AboutToShow'><arg type='i' name='id' direction='in'/>"
+    "<arg type='b' name='needUpdate' direction='out'/></method>"
+    "<method name='AboutToShowGroup'><arg type='ai' name='ids' direction='in'/>"
+    "<arg type='ai' name='updatesNeeded' direction='out'/><arg type='ai' name='idErrors' direction='out'/></method>"
+    "<signal name='ItemsPropertiesUpdated'><arg type='a(ia{sv})' name='updatedProps'/>"
+    "<arg type='a(ias)' name='removedProps'/></signal>"
+    "<signal name='LayoutUpdated'><arg type='u' name='revision'/><arg type='i' name='parent'/></signal>"
+    "<signal name='ItemActivationRequested'><arg type='i' name='id'/><arg type='u' name='timestamp'/></signal>"
+    "</interface>"
+    "</node>";
+
+// The menu: the root (0) and its three items.
+enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3 };
+constexpr unsigned kRevision = 1;
+
+bool isItem(int id) { return id >= kOpenItem && id <= kQuitItem; }
+
+const char* labelOf(int id) {
+  switch (id) {
+    case kOpenItem: return statusicon::kOpen;
+    case kLockItem: return statusicon::kLock;
+    case kQuitItem: return statusicon::kQuit;
+    default: return "";
+  }
+}
+
+GVariant* itemProperties(int id) {
+  GVariantBuilder props;
+  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+  if (id == kRoot) {
+    g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
+  } else {
+    g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(labelOf(id)));
+    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(TRUE));
+    g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(TRUE));
+  }
+  return g_variant_builder_end(&props);
+}
+
+GVariant* layoutOf(int id, bool withChildren) {
+  GVariantBuilder children;
+  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+  if (id == kRoot && withChildren)
+    for (int child = kOpenItem; child <= kQuitItem; ++child)
+      g_variant_builder_add(&children, "v", layoutOf(child, false));
+  return g_variant_new("(i@a{sv}av)", id, itemProperties(id), &children);
+}
+
+GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+GDBusConnection* connect(const std::string& address) {
+  if (address.empty()) return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  return g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string busAddress)
+    : applicationId_(std::move(applicationId)),
+      busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
+      bus_(adoptGObject(connect(busAddress))) {
+  if (!bus_) return;  // no session bus: no icon
+  GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
+  static const GDBusInterfaceVTable itemTable = {&StatusNotifierItem::itemCall, &StatusNotifierItem::itemProperty,
+                                                 nullptr, {}};
+  static const GDBusInterfaceVTable menuTable = {&StatusNotifierItem::menuCall, &StatusNotifierItem::menuProperty,
+                                                 nullptr, {}};
+  itemRegistration_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &itemTable,
+                                                        this, nullptr, nullptr);
+  menuRegistration_ = g_dbus_connection_register_object(bus_.get(), kMenuPath, node->interfaces[1], &menuTable,
+                                                        this, nullptr, nullptr);
+  owner_ = g_bus_own_name_on_connection(bus_.get(), busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
+                                        nullptr, nullptr);
+  // Called at once when a watcher is already there, and each time one appears.
+  watcher_ = g_bus_watch_name_on_connection(bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            &StatusNotifierItem::watcherAppeared, nullptr, this, nullptr);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  if (watcher_) g_bus_unwatch_name(watcher_);
+  if (owner_) g_bus_unown_name(owner_);
+  if (itemRegistration_) g_dbus_connection_unregister_object(bus_.get(), itemRegistration_);
+  if (menuRegistration_) g_dbus_connection_unregister_object(bus_.get(), menuRegistration_);
+}
+
+void StatusNotifierItem::setCounts(long long unread, long long inbox) {
+  unread = std::max(0LL, unread);
+  inbox = std::max(0LL, inbox);
+  if (unread == unread_ && inbox == inbox_) return;
+  const bool wasWaiting = needsAttention();
+  unread_ = unread;
+  inbox_ = inbox;
+  emit("NewToolTip", nullptr);
+  if (wasWaiting != needsAttention()) {
+    emit("NewAttentionIcon", nullptr);
+    emit("NewStatus", g_variant_new("(s)", needsAttention() ? "NeedsAttention" : "Active"));
+  }
+}
+
+void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
+  if (!bus_) {
+    if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+    return;
+  }
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
+}
+
+void StatusNotifierItem::watcherAppeared(GDBusConnection* bus, const char*, const char*, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  // Fire and forget: a watcher that refuses leaves the icon unshown, which is no fault of ours.
+  g_dbus_connection_call(bus, kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", self->busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                         -1, nullptr, nullptr, nullptr);
+}
+
+GVariant* StatusNotifierItem::toolTipValue() const {
+  return g_variant_new("(s@a(iiay)ss)", applicationId_.c_str(), noPixmaps(), kTitle,
+                       statusicon::toolTip(unread_, inbox_).c_str());
+}
+
+GVariant* StatusNotifierItem::itemProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
+                                           GError** error, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string property = name;
+  if (property == "Category") return g_variant_new_string("Communications");
+  if (property == "Id") return g_variant_new_string(self->applicationId_.c_str());
+  if (property == "Title") return g_variant_new_string(kTitle);
+  if (property == "Status") return g_variant_new_string(self->needsAttention() ? "NeedsAttention" : "Active");
+  if (property == "WindowId") return g_variant_new_int32(0);
+  if (property == "IconName") return g_variant_new_string(self->applicationId_.c_str());
+  if (property == "AttentionIconName") return g_variant_new_string(kAttentionIcon);
+  if (property == "OverlayIconName" || property == "AttentionMovieName") return g_variant_new_string("");
+  if (property == "IconPixmap" || property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
+    return noPixmaps();
+  if (property == "ToolTip") return self->toolTipValue();
+  if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (property == "Menu") return g_variant_new_object_path(kMenuPath);
+  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
+  return nullptr;
+}
+
+void StatusNotifierItem::itemCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                                  GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string name = method;
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  // A middle click opens the window as the menu's first item does.
+  std::function<void()> action = name == "Activate"            ? self->onActivate
+                                 : name == "SecondaryActivate" ? self->onOpen
+                                                               : nullptr;
+  if (action) action();
+}
+
+GVariant* StatusNotifierItem::menuProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
+                                           GError** error, gpointer) {
+  const std::string property = name;
+  if (property == "Version") return g_variant_new_uint32(3);
+  if (property == "TextDirection") return g_variant_new_string("ltr");
+  if (property == "Status") return g_variant_new_string("normal");
+  if (property == "IconThemePath") return g_variant_new_strv(nullptr, 0);
+  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
+  return nullptr;
+}
+
+void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string name = method;
+  auto unknownItem = [invocation] {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no such menu item");
+  };
+  if (name == "GetLayout") {
+    gint32 parent = 0, depth = 0;
+    g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
+    if (parent != kRoot && !isItem(parent)) return unknownItem();
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(u@(ia{sv}av))", kRevision, layoutOf(parent, depth != 0)));
+    return;
+  }
+  if (name == "GetGroupProperties") {
+    GVariantPtr ids(g_variant_get_child_value(parameters, 0));
+    GVariantBuilder out;
+    g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
+    gsize count = 0;
+    const gint32* values = static_cast<const gint32*>(g_variant_get_fixed_array(ids.get(), &count, sizeof(gint32)));
+    for (gsize i = 0; i < count; ++i)
+      if (values[i] == kRoot || isItem(values[i]))
+        g_variant_builder_add(&out, "(i@a{sv})", values[i], itemProperties(values[i]));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &out));
+    return;
+  }
+  if (name == "GetProperty") {
+    gint32 id = 0;
+    const char* key = nullptr;
+    g_variant_get(parameters, "(i&s)", &id, &key);
+    if (id != kRoot && !isItem(id)) return unknownItem();
+    GVariantPtr props(g_variant_ref_sink(itemProperties(id)));
+    GVariantPtr value(g_variant_lookup_value(props.get(), key, nullptr));
+    if (!value) return unknownItem();
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
+    return;
+  }
+  if (name == "Event") {
+    gint32 id = 0;
+    const char* event = nullptr;
+    g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
+    const bool clicked = std::string(event) == "clicked";
+    if (!isItem(id) && id != kRoot) return unknownItem();
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (clicked) self->run(id);
+    return;
+  }
+  if (name == "EventGroup") {
+    GVariantIter* events = nullptr;
+    g_variant_get(parameters, "(a(isvu))", &events);
+    GOwned<GVariantIter, g_variant_iter_free> owned(events);
+    GVariantBuilder errors;
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    std::vector<int> clicked;
+    gint32 id = 0;
+    const char* event = nullptr;
+    while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
+      if (!isItem(id) && id != kRoot)
+        g_variant_builder_add(&errors, "i", id);
+      else if (std::string(event) == "clicked")
+        clicked.push_back(id);
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+    for (int item : clicked) self->run(item);
+    return;
+  }
+  if (name == "AboutToShow") {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    return;
+  }
+  if (name == "AboutToShowGroup") {
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                                  g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
+    return;
+  }
+  g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no such method");
+}
+
+void StatusNotifierItem::run(int menuItem) {
+  // A copy: the action may replace the callbacks.
+  std::function<void()> action = menuItem == kOpenItem   ? onOpen
+                                 : menuItem == kLockItem ? onLock
+                                 : menuItem == kQuitItem ? onQuit
+                                                         : nullptr;
+  if (action) action();
+}

@@ -1,0 +1,274 @@
+// The status icon against a panel's watcher of the test's own on a private session bus: what
+// the panel reads, what its clicks do, and the menu it shows.
+#include <gtest/gtest.h>
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/StatusNotifierItem.h"
+#include "support/FakeStatusNotifierWatcher.h"
+#include "support/PrivateBus.h"
+#include "support/Pump.h"
+
+namespace {
+
+constexpr const char* kItemId = "ru.quorix.Quorix";
+
+// The panel's connection: reads the item's properties and calls it as a panel does.
+class Panel {
+ public:
+  explicit Panel(const std::string& address)
+      : bus_(g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr)) {}
+  ~Panel() {
+    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+    g_object_unref(bus_);
+  }
+
+  // The reply, or null on an error (written to `error`).
+  GVariant* call(const std::string& name, const char* path, const char* interface, const char* method,
+                 GVariant* parameters) {
+    // The item answers on this thread's main loop: the call turns it while it waits.
+    struct Answer {
+      bool done = false;
+      GVariant* reply = nullptr;
+      std::string error;
+    } answer;
+    g_dbus_connection_call(
+        bus_, name.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Answer*>(data);
+          GError* failure = nullptr;
+          out->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+          if (failure) {
+            out->error = failure->message;
+            g_error_free(failure);
+          }
+          out->done = true;
+        },
+        &answer);
+    if (!pumpUntil([&] { return answer.done; }, 10)) error = "no answer";
+    if (!answer.reply) error = answer.error;
+    return answer.reply;
+  }
+  GVariant* property(const std::string& name, const char* interface, const char* property) {
+    const char* path = std::string(interface) == "com.canonical.dbusmenu" ? "/MenuBar" : "/StatusNotifierItem";
+    GVariant* reply = call(name, path, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", interface, property));
+    if (!reply) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+  }
+  std::string text(const std::string& name, const char* property) {
+    GVariant* value = this->property(name, "org.kde.StatusNotifierItem", property);
+    if (!value) return "<" + error + ">";
+    std::string out = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr)
+                                                                         : g_variant_print(value, FALSE);
+    g_variant_unref(value);
+    return out;
+  }
+  // Records the item's signals by name.
+  void listen() {
+    subscription_ = g_dbus_connection_signal_subscribe(
+        bus_, nullptr, "org.kde.StatusNotifierItem", nullptr, "/StatusNotifierItem", nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
+           gpointer self) {
+          std::string entry = signal;
+          if (g_variant_n_children(parameters) > 0) {
+            gchar* printed = g_variant_print(parameters, FALSE);
+            entry += printed;
+            g_free(printed);
+          }
+          static_cast<Panel*>(self)->signals.push_back(entry);
+        },
+        this, nullptr);
+  }
+
+  std::string error;
+  std::vector<std::string> signals;
+
+ private:
+  GDBusConnection* bus_;
+  unsigned subscription_ = 0;
+};
+
+struct Calls {
+  int activate = 0, open = 0, lock = 0, quit = 0;
+};
+
+std::unique_ptr<StatusNotifierItem> makeItem(const std::string& address, Calls& calls) {
+  auto item = std::make_unique<StatusNotifierItem>(kItemId, address);
+  item->onActivate = [&calls] { ++calls.activate; };
+  item->onOpen = [&calls] { ++calls.open; };
+  item->onLock = [&calls] { ++calls.lock; };
+  item->onQuit = [&calls] { ++calls.quit; };
+  return item;
+}
+
+TEST(StatusIconText, TheToolTipGivesBothCounts) {
+  EXPECT_EQ(statusicon::toolTip(3, 1), "Quorix — непрочитанных: 3, ждут: 1");
+  EXPECT_EQ(statusicon::toolTip(0, 0), "Quorix — непрочитанных: 0, ждут: 0");
+  EXPECT_EQ(statusicon::toolTip(-4, 120), "Quorix — непрочитанных: 0, ждут: 120");
+}
+
+TEST(StatusNotifierItem, RegistersWithTheWatcherOnTheBus) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  ASSERT_TRUE(watcher.owned());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  EXPECT_EQ(watcher.registered(), std::vector<std::string>{item->busName()});
+  EXPECT_EQ(item->busName().rfind("org.kde.StatusNotifierItem-", 0), 0u) << item->busName();
+}
+
+TEST(StatusNotifierItem, RegistersAgainWhenAWatcherAppearsLater) {
+  PrivateBus bus;
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  pumpPending();  // no watcher: nothing to do, nothing said
+  {
+    FakeStatusNotifierWatcher first(bus.address());
+    ASSERT_TRUE(pumpUntil([&] { return first.registered().size() == 1; }));
+  }
+  FakeStatusNotifierWatcher second(bus.address());
+  ASSERT_TRUE(pumpUntil([&] { return second.registered().size() == 1; }));
+  EXPECT_EQ(second.registered().front(), item->busName());
+  EXPECT_EQ(calls.activate + calls.open + calls.lock + calls.quit, 0);
+}
+
+TEST(StatusNotifierItem, ThePanelReadsTheIconTitleStatusAndToolTip) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  const std::string name = watcher.registered().front();
+  EXPECT_EQ(panel.text(name, "Id"), kItemId);
+  EXPECT_EQ(panel.text(name, "Title"), "Quorix");
+  EXPECT_EQ(panel.text(name, "IconName"), kItemId);
+  EXPECT_EQ(panel.text(name, "Status"), "Active");
+  EXPECT_EQ(panel.text(name, "Menu"), "'/MenuBar'");
+  EXPECT_FALSE(panel.text(name, "AttentionIconName").empty());
+  EXPECT_EQ(panel.text(name, "ToolTip"),
+            "('ru.quorix.Quorix', [], 'Quorix', 'Quorix — непрочитанных: 0, ждут: 0')");
+
+  panel.listen();
+  item->setCounts(2, 1);
+  EXPECT_EQ(panel.text(name, "Status"), "NeedsAttention");
+  EXPECT_EQ(panel.text(name, "ToolTip"),
+            "('ru.quorix.Quorix', [], 'Quorix', 'Quorix — непрочитанных: 2, ждут: 1')");
+  item->setCounts(2, 1);  // no change, no signal
+  item->setCounts(5, 0);
+  EXPECT_EQ(panel.text(name, "Status"), "Active");
+  ASSERT_TRUE(pumpUntil([&] { return panel.signals.size() >= 6; }));
+  EXPECT_EQ(panel.signals, (std::vector<std::string>{"NewToolTip", "NewAttentionIcon", "NewStatus('NeedsAttention',)",
+                                                     "NewToolTip", "NewAttentionIcon", "NewStatus('Active',)"}));
+}
+
+TEST(StatusNotifierItem, AClickOnTheIconActivates) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  GVariant* reply = panel.call(watcher.registered().front(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                               "Activate", g_variant_new("(ii)", 10, 20));
+  ASSERT_TRUE(reply) << panel.error;
+  g_variant_unref(reply);
+  EXPECT_EQ(calls.activate, 1);
+  EXPECT_EQ(calls.open + calls.lock + calls.quit, 0);
+}
+
+TEST(StatusNotifierItem, TheMenuHasItsThreeItemsAndEachRunsItsCommand) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  const std::string name = watcher.registered().front();
+
+  GVariant* version = panel.property(name, "com.canonical.dbusmenu", "Version");
+  ASSERT_TRUE(version) << panel.error;
+  EXPECT_EQ(g_variant_get_uint32(version), 3u);
+  g_variant_unref(version);
+
+  const char* none[] = {nullptr};
+  GVariant* layout = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                                g_variant_new("(ii^as)", 0, -1, none));
+  ASSERT_TRUE(layout) << panel.error;
+  GVariant* root = g_variant_get_child_value(layout, 1);
+  GVariant* children = g_variant_get_child_value(root, 2);
+  ASSERT_EQ(g_variant_n_children(children), 3u);
+  std::vector<std::pair<int, std::string>> items;
+  for (gsize i = 0; i < 3; ++i) {
+    GVariant* boxed = g_variant_get_child_value(children, i);
+    GVariant* child = g_variant_get_variant(boxed);
+    gint32 id = 0;
+    GVariant* props = nullptr;
+    g_variant_get(child, "(i@a{sv}av)", &id, &props, nullptr);
+    const char* label = "";
+    g_variant_lookup(props, "label", "&s", &label);
+    items.emplace_back(id, label);
+    g_variant_unref(props);
+    g_variant_unref(child);
+    g_variant_unref(boxed);
+  }
+  g_variant_unref(children);
+  g_variant_unref(root);
+  g_variant_unref(layout);
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{
+                       {1, "Открыть Quorix"}, {2, "Заблокировать (ПИН-код)"}, {3, "Выйти из Quorix"}}));
+
+  GVariant* show = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow", g_variant_new("(i)", 0));
+  ASSERT_TRUE(show) << panel.error;
+  gboolean update = TRUE;
+  g_variant_get(show, "(b)", &update);
+  EXPECT_FALSE(update);
+  g_variant_unref(show);
+
+  auto click = [&](int id) {
+    GVariant* reply = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                 g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+    ASSERT_TRUE(reply) << panel.error;
+    g_variant_unref(reply);
+  };
+  click(1);
+  EXPECT_EQ(calls.open, 1);
+  click(2);
+  EXPECT_EQ(calls.lock, 1);
+  click(3);
+  EXPECT_EQ(calls.quit, 1);
+  EXPECT_EQ(calls.activate, 0);
+
+  // Hovering is not clicking; an item that is not there is an error, not a crash.
+  GVariant* hovered = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                 g_variant_new("(isvu)", 1, "hovered", g_variant_new_int32(0), 0u));
+  ASSERT_TRUE(hovered);
+  g_variant_unref(hovered);
+  EXPECT_EQ(calls.open, 1);
+  EXPECT_FALSE(panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                          g_variant_new("(isvu)", 42, "clicked", g_variant_new_int32(0), 0u)));
+}
+
+TEST(StatusNotifierItem, NoBusAtAllIsNoIcon) {
+  Calls calls;
+  auto item = makeItem("unix:path=/nonexistent/quorix-no-bus", calls);
+  item->setCounts(1, 1);
+  pumpPending();
+  EXPECT_TRUE(item->needsAttention());
+}
+
+}  // namespace
