@@ -1,0 +1,75 @@
+// The status icon as a panel meets it on the session bus: the counts in its tooltip, the
+// attention state, a click that hides and shows the window, and the menu's «Выйти из Quorix».
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "e2e/Journey.h"
+
+namespace {
+
+using e2e::waitFor;
+
+class StatusIcon : public e2e::Journey {
+ protected:
+  // The item's name on the bus, once the client has taken it.
+  std::string itemName() {
+    std::string name;
+    waitFor([&] {
+      auto names = desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                 "--object-path", "/org/freedesktop/DBus", "--method",
+                                 "org.freedesktop.DBus.ListNames"}).out;
+      std::smatch found;
+      if (std::regex_search(names, found, std::regex("org\\.kde\\.StatusNotifierItem-[0-9]+-1"))) name = found[0];
+      return !name.empty();
+    });
+    return name;
+  }
+  std::string call(const std::string& name, const std::string& path, const std::string& method,
+                   std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/gdbus", "call",  "--session", "--dest", name,
+                                     "--object-path",  path,    "--method",  method};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return desktop->run(argv).out;
+  }
+  std::string property(const std::string& name, const std::string& property) {
+    return call(name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                {"org.kde.StatusNotifierItem", property});
+  }
+};
+
+TEST_F(StatusIcon, ThePanelReadsTheCountsAndItsClicksWork) {
+  signInWithNewPin("1357");
+  const std::string name = itemName();
+  ASSERT_FALSE(name.empty()) << "no status icon on the bus";
+  EXPECT_NE(property(name, "IconName").find("ru.quorix.Quorix"), std::string::npos) << property(name, "IconName");
+
+  // A visitor waits: the tooltip counts them and the icon asks for attention.
+  auto posted = service->post("/dev/visitor/message", {{"text", "Здравствуйте"}, {"visitor", "Олег"}});
+  ASSERT_TRUE(posted.is_object()) << posted;
+  std::string tip;
+  EXPECT_TRUE(waitFor([&] {
+    tip = property(name, "ToolTip");
+    return tip.find("ждут: 0") == std::string::npos && tip.find("ждут: ") != std::string::npos;
+  })) << tip;
+  EXPECT_NE(tip.find("Quorix — непрочитанных: "), std::string::npos) << tip;
+  EXPECT_NE(property(name, "Status").find("NeedsAttention"), std::string::npos) << property(name, "Status");
+
+  // A click on the icon hides the window, the next one brings it back.
+  call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
+  auto state = client->askUntil("state", [](const std::string& s) { return s.find("hidden=true") != std::string::npos; });
+  ASSERT_TRUE(state && state->find("hidden=true") != std::string::npos) << state.value_or("<no answer>");
+  call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
+  state = client->askUntil("state", [](const std::string& s) { return s.find("hidden=false") != std::string::npos; });
+  ASSERT_TRUE(state && state->find("hidden=false") != std::string::npos) << state.value_or("<no answer>");
+
+  // The menu lists its three items; the last one quits.
+  auto layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
+  EXPECT_NE(layout.find("Открыть Quorix"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("Заблокировать (ПИН-код)"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("Выйти из Quorix"), std::string::npos) << layout;
+  call(name, "/MenuBar", "com.canonical.dbusmenu.Event", {"3", "clicked", "<0>", "0"});
+  EXPECT_TRUE(client->waitForExit(20));
+}
+
+}  // namespace
