@@ -46,6 +46,9 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   platform.urls = std::make_shared<GioUrlLauncher>();
   platform.files = std::make_shared<DBusFileManager>(platform.urls);
   platform.fingerprint = std::make_shared<FprintdBiometrics>();
+  // Only the running application shows an icon; tests without one stay off the panel. The
+  // icon is the installed entry's, whatever the profile.
+  if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
   if (app)
     platform.notifier = std::make_shared<FdoNotifier>(
         FdoNotifier::Identity{"Quorix", identity.desktopEntry, [identity] { return notificationIcon(identity); }},
@@ -57,9 +60,6 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   // The desktop keeps its per-application switch under the entry the notifications name.
   platform.notifications = std::make_shared<DesktopNotificationPermission>(identity.desktopEntry);
   platform.quiet = std::make_shared<DesktopDoNotDisturb>();
-  // Only the running application shows an icon; tests without one stay off the panel. The
-  // icon is the installed entry's, whatever the profile.
-  if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
   platform.autostart = std::make_shared<XdgAutostart>(
       XdgAutostart::forThisProgram(applicationId, buildconfig::kBundleId, profile, [] {
         desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));
