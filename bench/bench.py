@@ -208,11 +208,25 @@ fresh_env = home_env("fresh")
 bare = home_env("bare")
 bare["BENCH_COOKIE"] = token
 r = {"client": {}, "bare": {}}
+
+
+def signed_out(env):
+    """A signed-out start as on an operator's machine: no preferences or sign-in, but the
+    caches (the graphics driver's shaders, the unpacked fonts) of earlier starts."""
+    for d in (env["XDG_CONFIG_HOME"], env["XDG_DATA_HOME"]):
+        shutil.rmtree(d, ignore_errors=True)
+    defaults(env, "write", "server", "-string", base)
+
+
+# One untimed start of each fills the caches the timed ones find.
+signed_out(fresh_env)
+for env, program in ((fresh_env, [exe("quorix")]), (bare, [exe("quorix_bench_bare_gtk")])):
+    pid, _ = watch(env, program)
+    time.sleep(1)
+    stop(pid)
 for i in range(runs):
     # Launch to the sign-in screen, against a bare GTK window.
-    shutil.rmtree(fresh_env["HOME"])
-    os.makedirs(fresh_env["HOME"])
-    defaults(fresh_env, "write", "server", "-string", base)
+    signed_out(fresh_env)
     pid, t = watch(fresh_env, [exe("quorix")])
     r["client"].setdefault("launch", []).append(t["damage"] - t["start"])
     stop(pid)

@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     XEvent e;
     XNextEvent(d, &e);
     double at = now();
+    if (getenv("XWATCH_DEBUG"))
+      fprintf(stderr, "%.3f event %d window %lx\n", at - start, e.type, e.xany.window);
     if (e.type == CreateNotify && e.xcreatewindow.parent == root && !e.xcreatewindow.override_redirect) {
       XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask);
       XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
