@@ -25,7 +25,12 @@ procs = []
 
 
 def exe(name):
-    for d in (build, os.path.join(build, "bench")):
+    # QUORIX_BENCH_CLIENT: another build's folder to take the client from (to compare two).
+    client = os.environ.get("QUORIX_BENCH_CLIENT")
+    dirs = [build, os.path.join(build, "bench")]
+    if client and name in ("quorix", "quorix-defaults"):
+        dirs = [client]
+    for d in dirs:
         p = os.path.join(d, name)
         if os.path.exists(p):
             return p
