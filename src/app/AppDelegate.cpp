@@ -207,6 +207,8 @@ void AppDelegate::startCabinet() {
   setContent(std::move(view));
   cabinet_ = raw;
   raw->release();
+  // The popup's panel is built once the cabinet's first frame is out of the way.
+  MainLoop::current().postIdle(guarded(weak_from_this(), [](AppDelegate& self) { self.router_->popup().prepare(); }));
   screen_ = Screen::cabinet;
   ++cabinetRun_;
   updateMenu();
