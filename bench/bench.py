@@ -246,7 +246,9 @@ for i in range(runs):
     at = wait_for(first_page_request, 20)
     if not at:
         stop(pid)
-        sys.exit("bench: the right PIN did not load the cabinet")
+        failures = json.load(open(os.path.join(signed["XDG_CONFIG_HOME"], "quorix", "ru.quorix.Quorix.bench.json")))
+        sys.exit("bench: the right PIN did not load the cabinet (failed PIN attempts: "
+                 f"{failures.get('pinFailures')}); the client's output: {work}/quorix.log")
     r["client"].setdefault("unlock_drawn", []).append(t["damage"] - t["start"])
     r["client"].setdefault("digit_to_page", []).append(at - t["keys"])
     r["client"].setdefault("cabinet", []).append(t["damage"] - t["start"] + at - t["keys"])

@@ -127,8 +127,16 @@ int main(int argc, char** argv) {
   printf("pid=%d start=%.6f map=%.6f damage=%.6f", (int)pid, start, mapAt, damageAt);
   if (keys) {
     usleep(keysAfterMs * 1000);
-    XSetInputFocus(d, mapped, RevertToParent, CurrentTime);
-    XSync(d, False);
+    // The keys go where the focus is: wait (a little) until the window has it.
+    for (int tries = 0; tries < 100; ++tries) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(d, &focus, &revert);
+      if (focus == mapped) break;
+      XSetInputFocus(d, mapped, RevertToParent, CurrentTime);
+      XSync(d, False);
+      usleep(20000);
+    }
     typeKeys(d, keys);
     printf(" keys=%.6f", now());
   }
