@@ -53,6 +53,10 @@ std::optional<std::pair<int, int>> Popup::place() {
   return std::pair{x, y};
 }
 
+void Popup::prepare() {
+  if (!panel_) make();
+}
+
 void Popup::present() {
   if (!panel_) make();
   // Shown without the keyboard: whatever the operator types elsewhere keeps it.

@@ -26,6 +26,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
   // The window whose monitor the panel appears on.
   Gtk::Window* anchor = nullptr;
 
+  // Builds the panel, hidden, so the first message only fills it in and maps it.
+  void prepare();
   // A new message: on the card, or waiting behind a card that holds typed text.
   void show(const IncomingMessage& message);
   // A message kept back while the desktop asks for quiet: it waits, nothing is shown.

@@ -35,6 +35,7 @@
 #include "signin/PinView.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "ui/DeleteLater.h"
 #include "ui/Style.h"
 #include "store/PrefKeys.h"
 
@@ -168,6 +169,22 @@ void AppDelegate::showPin(bool unlock) {
   setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
   updateMenu();
+  // Once the screen is drawn, the engine starts while the PIN is typed.
+  if (unlock)
+    MainLoop::current().after(0.3, guarded(weak_from_this(), [](AppDelegate& self) { self.warmUpCabinet(); }));
+}
+
+void AppDelegate::warmUpCabinet() {
+  if (screen_ != Screen::pinUnlock || cabinet_ || warmCabinet_) return;
+  auto token = store::readToken();
+  if (!token) return;
+  warmToken_ = *token;
+  warmCabinet_ = std::make_unique<CabinetView>(*token, platform(), CabinetView::Held{});
+}
+
+void AppDelegate::dropWarmCabinet() {
+  warmToken_.clear();
+  if (warmCabinet_) ui::deleteLater(std::move(warmCabinet_));
 }
 
 std::function<void()> AppDelegate::onForgot() { return guarded(weak_from_this(), &AppDelegate::forgottenPin); }
@@ -180,7 +197,10 @@ void AppDelegate::startCabinet() {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
-  auto view = std::make_unique<CabinetView>(*token, platform());
+  std::unique_ptr<CabinetView> view;
+  if (warmCabinet_ && warmToken_ == *token) view = std::move(warmCabinet_);
+  dropWarmCabinet();
+  if (!view) view = std::make_unique<CabinetView>(*token, platform());
   view->delegate = this;
   if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
   view->onSound = guarded(weak_from_this(), [](AppDelegate& self) { self.router_->sound(); });
@@ -188,6 +208,9 @@ void AppDelegate::startCabinet() {
   CabinetView* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
+  raw->release();
+  // The popup's panel is built once the cabinet's first frame is out of the way.
+  MainLoop::current().postIdle(guarded(weak_from_this(), [](AppDelegate& self) { self.router_->popup().prepare(); }));
   screen_ = Screen::cabinet;
   ++cabinetRun_;
   updateMenu();
@@ -199,6 +222,7 @@ void AppDelegate::startCabinet() {
 }
 
 void AppDelegate::stopCabinet() {
+  dropWarmCabinet();
   router_->hidePopup();
   overlays_->endSetup();
   if (cabinet_) {

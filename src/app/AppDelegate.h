@@ -54,6 +54,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void showLogin(const std::string& note);
   void showPin(bool unlock);
   void startCabinet();
+  void warmUpCabinet();
+  void dropWarmCabinet();
   void stopCabinet();
   void lock();
   void logout(const std::string& note);
@@ -109,6 +111,9 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::shared_ptr<OverlayStack> overlays_;
   std::shared_ptr<AlertRouter> router_;
   CabinetView* cabinet_ = nullptr;  // owned by the frame while present
+  // Started while the unlock screen is up, shown by the right PIN; its token to check.
+  std::unique_ptr<CabinetView> warmCabinet_;
+  std::string warmToken_;
   std::shared_ptr<SelfTest> selfTest_;
   std::shared_ptr<DownloadsModel> downloads_;
   std::shared_ptr<DownloadProgress> downloadProgress_;

@@ -46,8 +46,11 @@ cabinet::OfflineRetry::Failure failureOf(const GError* error) {
 
 }  // namespace
 
-CabinetView::CabinetView(std::string token, const Platform& platform)
-    : urls_(platform.urls),
+CabinetView::CabinetView(std::string token, const Platform& platform) : CabinetView(std::move(token), platform, false) {}
+
+CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
+    : held_(held),
+      urls_(platform.urls),
       retry_([this] { loadPage(); }, [this] { webkit_web_view_stop_loading(web()); }),
       crashes_([this] { loadPage(); }),
       crashed_([this] { load(); }),
@@ -106,8 +109,13 @@ CabinetView::CabinetView(std::string token, const Platform& platform)
   crashed_.set_visible(false);
   add_overlay(crashed_);
 
+  // A blank page starts the engine's processes while the cabinet waits.
+  if (held_) webkit_web_view_load_uri(web(), "about:blank");
   storeCookie(token);
 }
+
+CabinetView::CabinetView(std::string token, const Platform& platform, Held)
+    : CabinetView(std::move(token), platform, true) {}
 
 CabinetView::~CabinetView() {
   lifetime_.end();
@@ -186,6 +194,11 @@ void CabinetView::cookieStored(bool ok) {
   load();
 }
 
+void CabinetView::release() {
+  held_ = false;
+  load();
+}
+
 void CabinetView::load() {
   crashes_.reset();
   updateBanner();
@@ -193,7 +206,7 @@ void CabinetView::load() {
 }
 
 void CabinetView::loadPage() {
-  if (!cookieStored_) return;
+  if (!cookieStored_ || held_) return;
   auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
   webkit_web_view_load_request(web(), request.get());
 }
@@ -281,6 +294,14 @@ bool CabinetView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecis
 bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
   auto uri = requestUri(action ? webkit_navigation_action_get_request(action) : nullptr);
+  // The held view's own blank page, nothing else, before the release.
+  if (held_) {
+    if (uri == "about:blank")
+      webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    else
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return true;
+  }
   // The engine offers no "download" flag on an action: a link's download attribute reaches
   // the response policy and the session's downloads instead. Nor does it say which frame is
   // navigating, so the rules hold for every frame alike.

@@ -34,6 +34,10 @@ class CabinetView : public Gtk::Overlay {
   // Links leaving the service go to the platform's URL launcher, finished downloads to its
   // file manager; either may be null.
   CabinetView(std::string token, const Platform& platform);
+  // Held: the engine's processes start on a blank page and the cookie goes in, but nothing of
+  // the service loads until release() (the unlock screen warms the cabinet up this way).
+  struct Held {};
+  CabinetView(std::string token, const Platform& platform, Held);
   ~CabinetView() override;
   CabinetView(const CabinetView&) = delete;
   CabinetView& operator=(const CabinetView&) = delete;
@@ -44,6 +48,8 @@ class CabinetView : public Gtk::Overlay {
   // The base URL's "app" page, as the operator asks for it: a page given up after its web
   // process ended too often is tried again.
   void load();
+  // Ends the hold: the page loads as soon as the cookie is in.
+  void release();
   // Moves the page to a location hash such as "#/dialogs".
   void open(const std::string& route);
   // The page zoom plus `change` within 0.6–2.0 (no change: back to 1.0); the page is told to
@@ -69,6 +75,7 @@ class CabinetView : public Gtk::Overlay {
 
  private:
   void loadPage();
+  CabinetView(std::string token, const Platform& platform, bool held);
   void configure(WebKitSettings* settings);
   void addBridgeScripts(WebKitUserContentManager* content);
   void storeCookie(const std::string& token);
@@ -97,6 +104,7 @@ class CabinetView : public Gtk::Overlay {
   void handle(const cabinet::RailMessage& message);
   void handle(const cabinet::LogoutMessage& message);
 
+  bool held_ = false;  // a warmed-up view waiting for release()
   std::shared_ptr<UrlLauncher> urls_;
   // The view goes before its web data session.
   GObjectPtr<WebKitNetworkSession> session_;

@@ -29,12 +29,21 @@ std::string sizeClass(int size) { return "kit-size-" + std::to_string(size); }
 std::string weightClass(int weight) { return "kit-weight-" + std::to_string(weight); }
 
 // Pango leaves WOFF2 files out of the faces it offers, so each file is unpacked once into the
-// plain font it wraps, kept in the cache folder under a name that follows its contents.
+// plain font it wraps, kept in the cache folder under a name that follows the packed file's
+// contents: later starts find it without unpacking again.
 std::filesystem::path unpacked(FT_Library library, const std::string& file, const Glib::Bytes& woff2) {
   gsize size = 0;
   const void* data = woff2.get_data(size);
+  if (!data) return {};
+  GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_SHA256, static_cast<const guchar*>(data), size));
+  std::string name = std::filesystem::path(file).stem().string() + "-" + std::string(sum.get()).substr(0, 16) + ".ttf";
+  auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
+  auto path = dir / name;
+  std::error_code ec;
+  // Written whole or not at all, so any file under the name is the unpacked font.
+  if (auto have = std::filesystem::file_size(path, ec); !ec && have > 0) return path;
   FT_Face face = nullptr;
-  if (!data || FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &face) != 0)
+  if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &face) != 0)
     return {};
   std::string sfnt;
   FT_ULong length = 0;
@@ -45,12 +54,6 @@ std::filesystem::path unpacked(FT_Library library, const std::string& file, cons
   }
   FT_Done_Face(face);
   if (sfnt.empty()) return {};
-  GCharPtr sum(g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(sfnt.data()), sfnt.size()));
-  std::string name = std::filesystem::path(file).stem().string() + "-" + std::string(sum.get()).substr(0, 16) + ".ttf";
-  auto dir = std::filesystem::path(g_get_user_cache_dir()) / "quorix" / "fonts";
-  auto path = dir / name;
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) == sfnt.size()) return path;
   if (!files::makeDirs(dir, 0700) || !files::writeAtomic(path, sfnt, 0600)) return {};
   return path;
 }

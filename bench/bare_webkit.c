@@ -1,0 +1,48 @@
+// The cabinet baseline: a bare WebKitGTK 6 window of the client's default size with an
+// ephemeral network session, the session cookie set, then the page loaded.
+// Usage: quorix_bench_bare_webkit URL COOKIE_VALUE (the cookie is read from the environment
+// variable BENCH_COOKIE when COOKIE_VALUE is "-", so it is not on the command line).
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+static const char* url;
+static const char* token;
+
+static void cookieAdded(GObject* source, GAsyncResult* result, gpointer view) {
+  webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, NULL);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+}
+
+static void activate(GtkApplication* app, gpointer data) {
+  (void)data;
+  WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+  GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, NULL);
+  GtkWidget* window = gtk_application_window_new(app);
+  gtk_window_set_title(GTK_WINDOW(window), "Bare");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
+  gtk_window_set_child(GTK_WINDOW(window), view);
+  gtk_window_present(GTK_WINDOW(window));
+  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, NULL);
+  SoupCookie* cookie = soup_cookie_new("quorix_sid", token, uri ? g_uri_get_host(uri) : "127.0.0.1", "/", -1);
+  if (uri) g_uri_unref(uri);
+  webkit_cookie_manager_add_cookie(webkit_network_session_get_cookie_manager(session), cookie, NULL, cookieAdded,
+                                   view);
+  soup_cookie_free(cookie);
+  g_object_unref(session);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  url = argv[1];
+  token = strcmp(argv[2], "-") == 0 ? getenv("BENCH_COOKIE") : argv[2];
+  if (!token) token = "";
+  GtkApplication* app = gtk_application_new("ru.quorix.BenchBareWebKit", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app, "activate", G_CALLBACK(activate), NULL);
+  char* args[] = {argv[0], NULL};
+  int status = g_application_run(G_APPLICATION(app), 1, args);
+  g_object_unref(app);
+  return status;
+}
