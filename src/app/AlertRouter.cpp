@@ -104,6 +104,8 @@ void AlertRouter::notify(const std::string& title, const std::string& body, cons
       popup_->show(*message);
   }
   notified_.push_back(alerts::notifiedLine(title, body));
+  // Only the latest lines: a page that notifies without end must not grow the process.
+  if (notified_.size() > kNotifiedKept) notified_.erase(notified_.begin(), notified_.end() - kNotifiedKept);
   window_.setUrgent(true);
   if (message)
     posted_.insert_or_assign(route, *message);

@@ -64,6 +64,8 @@ class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
   bool quiet() const;
 
   const std::optional<std::string>& badgeLabel() const { return badge_; }
+  // The latest kNotifiedKept alert lines, oldest first.
+  static constexpr size_t kNotifiedKept = 100;
   const std::vector<std::string>& notified() const { return notified_; }
   Popup& popup() { return *popup_; }
 

@@ -153,13 +153,21 @@ void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
 void AppDelegate::showLogin(const std::string& note) {
   stopCabinet();
   auto showPin = guarded(weak_from_this(), [](AppDelegate& self) { self.showPin(false); });
-  auto onLogin = [showPin](const std::string& token, const std::string& email) {
-    // Stored even when the shell is gone.
-    store::save("token", token);
+  auto model = std::make_shared<std::weak_ptr<LoginModel>>();
+  auto onLogin = [showPin, model](const std::string& token, const std::string& email) {
+    // Stored even when the shell is gone. Any earlier sign-in goes first, so a token that
+    // cannot be written leaves nothing, never the new token beside the old PIN.
+    if (!store::wipe() || !store::save("token", token)) {
+      store::remove("token");
+      if (auto login = model->lock()) login->notStored();
+      return;
+    }
     prefs::domain().set(prefs::keys::kEmail, email);
     showPin();
   };
-  setContent(std::make_unique<LoginView>(LoginModel::create(note, onLogin), platform().urls));
+  auto login = LoginModel::create(note, onLogin);
+  *model = login;
+  setContent(std::make_unique<LoginView>(login, platform().urls));
   screen_ = Screen::login;
   updateMenu();
 }

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -60,9 +62,76 @@ bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsi
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // Without this a power cut after the rename may bring back the old name.
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
 }
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The writer's process id in "NAME.tmp-PID-HEX", or nothing when the name is not one of ours.
+std::optional<pid_t> temporaryWriter(const std::string& name, std::string_view base) {
+  if (name.size() <= base.size() + kTemporaryMark.size()) return std::nullopt;
+  if (name.compare(0, base.size(), base) != 0) return std::nullopt;
+  if (name.compare(base.size(), kTemporaryMark.size(), kTemporaryMark) != 0) return std::nullopt;
+  std::string_view rest = std::string_view(name).substr(base.size() + kTemporaryMark.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || dash + 1 == rest.size()) return std::nullopt;
+  long long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool writerIsGone(pid_t pid) {
+  if (pid <= 0) return true;
+  if (pid == ::getpid()) return false;  // one of our own writes may be under way
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int sweep(const std::filesystem::path& folder, std::optional<std::string_view> base) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  int removed = 0;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::optional<pid_t> writer;
+    if (base) {
+      writer = temporaryWriter(name, *base);
+    } else if (size_t mark = name.rfind(kTemporaryMark); mark != std::string::npos && mark > 0) {
+      writer = temporaryWriter(name, std::string_view(name).substr(0, mark));
+    }
+    if (!writer || !writerIsGone(*writer)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int removeStaleTemporaries(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  return sweep(folder, path.filename().string());
+}
+
+int removeStaleTemporariesIn(const std::filesystem::path& folder) { return sweep(folder, std::nullopt); }
 
 bool makeDirs(const std::filesystem::path& path, unsigned mode) {
   if (path.empty()) return false;

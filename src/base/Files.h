@@ -11,7 +11,15 @@ std::optional<std::string> read(const std::filesystem::path& path);
 
 // Writes a temporary file beside `path` and renames it into place, so a reader or a crash
 // sees either the old contents or the new, never a torn file. False on any failure.
+// The new name is made durable too (the folder is synced after the rename).
 bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode);
+
+// The temporary files writeAtomic leaves beside `path` when it is killed mid-write. Those of
+// processes still running (another writer in the middle of its write) are left alone.
+// Returns how many were removed.
+int removeStaleTemporaries(const std::filesystem::path& path);
+// Every stale temporary in `folder`, whatever file it was for.
+int removeStaleTemporariesIn(const std::filesystem::path& folder);
 
 // mkdir -p with the given mode for every folder it creates. False on failure.
 bool makeDirs(const std::filesystem::path& path, unsigned mode);

@@ -92,7 +92,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
 
-  offline_.set_text(cabinet::offlineBannerText(api::builtInHost()));
+  offline_.set_text(cabinet::offlineBannerText(api::serviceHost()));
   offline_.set_wrap(true);
   offline_.set_justify(Gtk::Justification::CENTER);
   offline_.set_max_width_chars(64);  // about 520 points at this size

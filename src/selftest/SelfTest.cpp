@@ -4,11 +4,14 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <cstdio>
+
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/linux/WidgetPicture.h"
 #include "selftest/rules/Commands.h"
+#include "selftest/rules/FolderCheck.h"
 #include "base/Files.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
@@ -16,6 +19,10 @@
 std::shared_ptr<SelfTest> SelfTest::create(Gtk::Window& window, std::function<WebKitWebView*()> webView) {
   std::string dir = prefs::domain().string(prefs::keys::kDebugDir);
   if (dir.empty()) return nullptr;
+  if (auto refusal = selftest::folderRefusal(dir, ::getuid())) {
+    std::fprintf(stderr, "quorix: the self-test folder %s is not used: %s\n", dir.c_str(), refusal->c_str());
+    return nullptr;
+  }
   std::shared_ptr<SelfTest> harness(new SelfTest(dir, window, std::move(webView)));
   // GLib timers keep firing while menus are open and dialogs run.
   harness->timer_ = MainLoop::current().every(1.0, guarded(std::weak_ptr(harness), &SelfTest::tick));
@@ -30,7 +37,7 @@ SelfTest::~SelfTest() {
 }
 
 void SelfTest::write(const std::string& name, const std::string& bytes) {
-  files::writeAtomic(dir_ / name, bytes, 0644);
+  files::writeAtomic(dir_ / name, bytes, 0600);  // script results may hold what the page holds
 }
 
 void SelfTest::tick() {

@@ -50,12 +50,27 @@ std::string userAgent() {
 
 std::string builtInHost() { return builtIn().host; }
 
+std::string serviceHost() {
+  std::string host = base().host;
+  return host.empty() ? builtInHost() : host;
+}
+
 std::string offlineMessage(const std::string& host) {
   return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " +
          host + " в исключения (прямое подключение)";
 }
 
-std::string offlineMessage() { return offlineMessage(builtInHost()); }
+std::string offlineMessage() { return offlineMessage(serviceHost()); }
+
+std::string noReplyMessage(const std::string& host) {
+  return host + " не ответил вовремя. Проверьте интернет и попробуйте ещё раз";
+}
+
+std::string certificateMessage(const std::string& host) {
+  return "Сертификат " + host +
+         " не прошёл проверку: соединение небезопасно. Проверьте дату и время на компьютере; "
+         "если соединение проверяет прокси или антивирус — добавьте " + host + " в исключения";
+}
 
 APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
@@ -78,12 +93,30 @@ APIResult requestSync(const std::string& path, const std::string& method,
   }
 
   // First straight to the service, then the way the system's settings say: a VPN or a proxy
-  // may block one route and not the other. Only a missing reply moves on to the next route.
+  // may block one route and not the other. Only a request that never reached the service
+  // moves on to the next route; one that may have reached it is never sent twice.
+  using httptransport::Failure;
+  const std::string host = service.host.empty() ? builtInHost() : service.host;
+  bool certificate = false;
   for (auto route : {httptransport::Route::Direct, httptransport::Route::System}) {
-    if (auto reply = httptransport::exchange(request, route, kAttemptTimeout))
-      return mapReply(reply->status, reply->body);
+    auto outcome = httptransport::exchange(request, route, kAttemptTimeout);
+    if (auto* reply = std::get_if<httptransport::Reply>(&outcome)) return mapReply(reply->status, reply->body, path);
+    switch (std::get<Failure>(outcome)) {
+      case Failure::tooLarge:
+        return unexpectedReply(0);
+      case Failure::noReply:
+        // After a certificate refusal the proxied route can only have reached a proxy.
+        if (certificate) return APIError{0, "certificate", certificateMessage(host)};
+        return APIError{0, "no_reply", noReplyMessage(host)};
+      case Failure::certificate:
+        certificate = true;
+        break;
+      case Failure::notSent:
+        break;
+    }
   }
-  return APIError{0, "offline", offlineMessage()};
+  if (certificate) return APIError{0, "certificate", certificateMessage(host)};
+  return APIError{0, "offline", offlineMessage(host)};
 }
 
 void request(const std::string& path, const std::string& method,

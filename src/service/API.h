@@ -27,11 +27,19 @@ std::string version();    // "0" when the build has none
 std::string build();      // "—" when the build has none
 std::string userAgent();  // "Quorix-Mac/" + version + " (" + platform + " major.minor)"
 
-// The host of the built-in origin, named by the offline message.
+// The host of the built-in origin.
 std::string builtInHost();
+// The host of base(): the service the client is set to, named by the texts below. Falls back
+// to the built-in host for a base without one.
+std::string serviceHost();
+// The service at serviceHost() cannot be reached.
 std::string offlineMessage();
 // The sentence for a service at `host` that cannot be reached, without a closing full stop.
 std::string offlineMessage(const std::string& host);
+// The request was sent but no reply came in time; it is not sent again (it may have been done).
+std::string noReplyMessage(const std::string& host);
+// The service's certificate did not pass verification.
+std::string certificateMessage(const std::string& host);
 
 // Runs the call off the main thread and hands the result to `done` on the main loop.
 // `done` must hold its owner weakly when it may outlive it.
@@ -40,7 +48,9 @@ void request(const std::string& path, const std::string& method,
              std::function<void(APIResult)> done);
 
 // The same call on the calling thread; blocks for up to two attempts of 10 s each (a
-// same-origin redirect stays within its attempt's 10 s).
+// same-origin redirect stays within its attempt's 10 s). The second attempt, through the
+// system's proxy settings, is made only when the first never reached the service, so a
+// request is never carried out twice. Replies over 1 MiB are the unexpected reply.
 APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
                       const std::optional<std::string>& token);

@@ -28,9 +28,53 @@ struct ListDeleter {
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
+struct Sink {
+  std::string* body;
+  bool overflowed = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<Sink*>(out);
+  size_t n = size * count;
+  if (sink->body->size() + n > kMaxReplyBytes) {
+    sink->overflowed = true;
+    return 0;  // curl stops the transfer
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+bool certificateFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether any byte of the request may have left: once the connection (and TLS) is up curl
+// writes the request at once, so a transfer that got that far counts as sent.
+bool maybeSent(CURL* h, CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return false;
+    default:
+      break;
+  }
+  long requestBytes = 0;
+  curl_off_t pretransfer = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
+  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  return requestBytes > 0 || pretransfer > 0;
 }
 
 bool append(List& list, const std::string& line) {
@@ -86,15 +130,16 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
 
 }  // namespace
 
-std::optional<Reply> send(const Request& request, Route route, std::chrono::milliseconds timeout) {
+Outcome send(const Request& request, Route route, std::chrono::milliseconds timeout) {
   initCurlOnce();
   Easy easy(curl_easy_init());
   CURL* h = easy.get();
-  if (h == nullptr) return std::nullopt;
+  if (h == nullptr) return Failure::notSent;
   List headers = headerList(request);
-  if (!headers) return std::nullopt;
+  if (!headers) return Failure::notSent;
 
   Reply reply;
+  Sink sink{&reply.body};
   bool ok = curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK &&
@@ -103,10 +148,14 @@ std::optional<Reply> send(const Request& request, Route route, std::chrono::mill
             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
             setMethod(h, request) && setRoute(h, request.url, route);
   // The cookie engine stays off: no CURLOPT_COOKIEFILE or COOKIEJAR, the one cookie is a header.
-  if (!ok || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+  if (!ok) return Failure::notSent;
+  CURLcode code = curl_easy_perform(h);
+  if (sink.overflowed) return Failure::tooLarge;
+  if (certificateFailure(code)) return Failure::certificate;
+  if (code != CURLE_OK) return maybeSent(h, code) ? Failure::noReply : Failure::notSent;
 
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
   char* location = nullptr;
@@ -115,17 +164,23 @@ std::optional<Reply> send(const Request& request, Route route, std::chrono::mill
   return reply;
 }
 
-std::optional<Reply> exchange(Request request, Route route, std::chrono::milliseconds budget) {
+Outcome exchange(Request request, Route route, std::chrono::milliseconds budget) {
   auto deadline = Clock::now() + budget;
   for (int hop = 0;; ++hop) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;  // the attempt ran out of time
-    auto reply = send(request, route, left);
-    if (!reply || hop == Redirect::kMaxHops) return reply;
+    // Out of time: before the first hop nothing left; after it the service has the request.
+    if (left.count() <= 0) return hop == 0 ? Failure::notSent : Failure::noReply;
+    auto outcome = send(request, route, left);
+    auto* reply = std::get_if<Reply>(&outcome);
+    if (!reply) {
+      if (hop > 0 && std::get<Failure>(outcome) == Failure::notSent) return Failure::noReply;
+      return outcome;
+    }
+    if (hop == Redirect::kMaxHops) return outcome;
     auto from = Url::parse(request.url);
     auto step = from ? Redirect::next(reply->status, request.method, *from, reply->location)
                      : std::nullopt;
-    if (!step) return reply;
+    if (!step) return outcome;
     request.url = step->url;
     request.method = step->method;
     if (!step->keepBody) request.body.reset();

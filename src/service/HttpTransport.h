@@ -2,6 +2,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // One HTTP exchange with libcurl: no cookie engine, no automatic redirects, no verbose output.
@@ -24,16 +25,28 @@ struct Reply {
   std::string location;  // the absolute redirect target, when the reply names one
 };
 
+// Why no usable reply came.
+enum class Failure {
+  notSent,      // nothing reached the service (no connection, name not resolved): safe to send again
+  noReply,      // the request may have reached the service, but no reply came in time
+  certificate,  // the service's certificate did not pass verification; nothing was sent
+  tooLarge,     // the reply grew past the cap
+};
+using Outcome = std::variant<Reply, Failure>;
+
+// The largest reply body taken: the service's JSON replies are a few hundred bytes.
+inline constexpr size_t kMaxReplyBytes = 1 << 20;
+
 enum class Route {
   Direct,  // no proxy at all, whatever the system or the environment says
   System,  // the desktop's proxy settings, else curl's proxy environment variables
 };
 
-// Sends one request. Nothing when no HTTP reply came (no connection, name not resolved,
-// timeout, TLS failure, an unsupported scheme).
-std::optional<Reply> send(const Request& request, Route route, std::chrono::milliseconds timeout);
+// Sends one request; a reply of any status, or why none came.
+Outcome send(const Request& request, Route route, std::chrono::milliseconds timeout);
 
-// Sends the request and follows same-origin redirects within one time budget.
-std::optional<Reply> exchange(Request request, Route route, std::chrono::milliseconds budget);
+// Sends the request and follows same-origin redirects within one time budget. A failure after
+// the first reply counts as noReply: the service has seen the request.
+Outcome exchange(Request request, Route route, std::chrono::milliseconds budget);
 
 }  // namespace httptransport

@@ -8,10 +8,20 @@ std::string serverErrorMessage(long status) {
   return "Ошибка сервера (" + std::to_string(status) + "). Попробуйте ещё раз";
 }
 
+APIError unexpectedReply(long status) {
+  return {static_cast<int>(status), "unexpected_reply",
+          "Сервер прислал неожиданный ответ. Попробуйте ещё раз"};
+}
+
 APIResult mapReply(long status, std::string_view body) {
   json reply = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-  if (!reply.is_object()) reply = json::object();
-  if (status >= 200 && status <= 299) return reply;
+  bool object = reply.is_object();
+  if (status >= 200 && status <= 299) {
+    if (object) return reply;
+    if (body.empty()) return json::object();
+    return unexpectedReply(status);
+  }
+  if (!object) reply = json::object();
 
   APIError error;
   error.status = static_cast<int>(status);
@@ -25,6 +35,28 @@ APIResult mapReply(long status, std::string_view body) {
   }
   error.message = message ? *message : serverErrorMessage(status);
   return error;
+}
+
+namespace {
+// A session token travels as a cookie value: text without controls, blanks or separators.
+bool usableToken(const json& token) {
+  if (!token.is_string()) return false;
+  const auto& text = token.get_ref<const std::string&>();
+  if (text.empty()) return false;
+  for (unsigned char c : text)
+    if (c < 0x21 || c == 0x7f || c == ';' || c == ',' || c == '"' || c == '\\') return false;
+  return true;
+}
+}  // namespace
+
+APIResult mapReply(long status, std::string_view body, std::string_view path) {
+  APIResult result = mapReply(status, body);
+  if (path != "/api/app/login/code") return result;
+  if (auto* reply = std::get_if<json>(&result)) {
+    auto token = reply->find("token");
+    if (token == reply->end() || !usableToken(*token)) return unexpectedReply(status);
+  }
+  return result;
 }
 
 }  // namespace api

@@ -8,6 +8,7 @@
 #include "service/API.h"
 #include "signin/rules/EmailText.h"
 #include "store/Prefs.h"
+#include "store/Store.h"
 #include "store/PrefKeys.h"
 
 using nlohmann::json;
@@ -108,6 +109,13 @@ void LoginModel::submitCode(const std::string& code) {
                  }
                  self->assign(self->busy_, false);
                });
+}
+
+void LoginModel::notStored() {
+  assign(codeState_, FieldState::error);
+  assign(codeMessage_, "Не удалось сохранить вход в " + store::dir().string() +
+                           ". Освободите место на диске или проверьте права на папку");
+  assign(code_, std::string());
 }
 
 void LoginModel::otherEmail() {

@@ -38,6 +38,10 @@ class LoginModel : public Observable, public std::enable_shared_from_this<LoginM
   // The code field's digits (the field calls submitCode when all six are there).
   void setCode(const std::string& code);
 
+  // The shell could not store the accepted sign-in: the code step shows why and the operator
+  // can try again (a new code) once the folder can be written.
+  void notStored();
+
   void submitEmail();
   void submitCode(const std::string& code);
   void otherEmail();

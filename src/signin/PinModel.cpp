@@ -1,5 +1,8 @@
 #include "signin/PinModel.h"
 
+#include <system_error>
+#include <thread>
+
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
@@ -9,6 +12,22 @@
 namespace {
 constexpr double kAcceptedPause = 0.25;
 constexpr double kRejectedPause = 0.5;
+
+// The key derivation takes a tenth of a second or more: it runs on a thread of its own and
+// the outcome comes back as a task on the main loop.
+template <class Result>
+void offMainThread(std::function<Result()> work, std::function<void(Result)> done) {
+  auto job = [work, done] {
+    Result result = work();
+    MainLoop::current().post([done, result] { done(result); });
+  };
+  try {
+    std::thread(job).detach();
+  } catch (const std::system_error&) {
+    job();  // no thread to be had: the same work, here
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
@@ -37,27 +56,68 @@ void PinModel::entered(const std::string& pin) {
       assign(mode_, Mode::confirm);
       assign(message_, std::string());
       break;
-    case Mode::confirm:
-      if (pin == first_) {
-        store::setPin(pin);
-        prefs::domain().set(prefs::keys::kFingerprint, useFingerprint_ && fingerprintAvailable_);
-        assign(state_, FieldState::ok);
-        finish();
-      } else {
+    case Mode::confirm: {
+      if (pin != first_) {
         fail("ПИН-коды не совпали. Придумайте ещё раз");
         assign(mode_, Mode::create);
+        break;
       }
+      if (busy_) break;
+      assign(busy_, true);
+      auto self = shared_from_this();
+      offMainThread<bool>([pin] { return store::setPin(pin); }, [self](bool ok) { self->stored(ok); });
       break;
-    case Mode::unlock:
-      if (store::checkPin(pin)) {
-        assign(state_, FieldState::ok);
-        finish();
-      } else if (store::read("pin")) {
-        fail("Неверный ПИН-код. Осталось попыток: " +
-             std::to_string(store::kWipeAfter - prefs::domain().integer(prefs::keys::kPinFailures)));
-      } else if (onForgot_) {
-        onForgot_();  // the last attempt wiped the sign-in
+    }
+    case Mode::unlock: {
+      if (busy_) break;
+      assign(busy_, true);
+      auto self = shared_from_this();
+      offMainThread<store::PinCheck>([pin] { return store::verifyPin(pin); },
+                                     [self](store::PinCheck result) { self->checked(result); });
+      break;
+    }
+  }
+}
+
+void PinModel::stored(bool ok) {
+  assign(busy_, false);
+  if (!ok) {
+    // No PIN without its counter: the sign-in is not complete and the next launch starts over.
+    fail("Не удалось сохранить ПИН-код в " + store::dir().string() + " и " +
+         prefs::domain().file().parent_path().string() +
+         ". Освободите место на диске или проверьте права на папки");
+    assign(mode_, Mode::create);
+    return;
+  }
+  prefs::domain().set(prefs::keys::kFingerprint, useFingerprint_ && fingerprintAvailable_);
+  assign(state_, FieldState::ok);
+  finish();
+}
+
+void PinModel::checked(store::PinCheck result) {
+  assign(busy_, false);
+  using store::PinCheck;
+  switch (result) {
+    case PinCheck::match:
+      assign(state_, FieldState::ok);
+      finish();
+      break;
+    case PinCheck::mismatch:
+      fail("Неверный ПИН-код. Осталось попыток: " +
+           std::to_string(store::kWipeAfter - prefs::domain().integer(prefs::keys::kPinFailures)));
+      break;
+    case PinCheck::notCounted:
+      fail("ПИН-код не проверен: не удаётся записать попытку в " + prefs::domain().file().parent_path().string() +
+           ". Освободите место на диске или проверьте права на папку");
+      break;
+    case PinCheck::noRecord:
+      if (store::read("pin")) {
+        fail("Сохранённый ПИН-код повреждён. Войдите по почте");
+        break;
       }
+      [[fallthrough]];
+    case PinCheck::wiped:
+      if (onForgot_) onForgot_();  // the last attempt wiped the sign-in
       break;
   }
 }

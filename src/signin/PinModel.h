@@ -5,6 +5,7 @@
 
 #include "platform/core/Platform.h"
 #include "platform/core/Biometrics.h"
+#include "store/Pin.h"
 #include "ui/rules/FieldState.h"
 #include "ui/rules/Observable.h"
 
@@ -22,12 +23,15 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   const std::string& pin() const { return pin_; }
   FieldState state() const { return state_; }
   const std::string& message() const { return message_; }
+  // A PIN is being stored or compared (off the main thread); digits entered meanwhile are ignored.
+  bool busy() const { return busy_; }
   bool useFingerprint() const { return useFingerprint_; }
   bool fingerprintAvailable() const { return fingerprintAvailable_; }
 
   void setPin(const std::string& pin);
   void setUseFingerprint(bool on);
-  // The digit field's completion with all four digits.
+  // The digit field's completion with all four digits. Storing and comparing a PIN run on a
+  // worker thread; their outcome arrives on the main loop.
   void entered(const std::string& pin);
   void unlockWithFingerprint();
   // The link "Забыли ПИН-код? Войти по почте".
@@ -37,11 +41,14 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot, const Platform& platform);
   void finish();
   void fail(const std::string& message);
+  void stored(bool ok);
+  void checked(store::PinCheck result);
 
   Mode mode_;
   std::string pin_;
   FieldState state_ = FieldState::normal;
   std::string message_;
+  bool busy_ = false;
   bool useFingerprint_;
   std::string first_;
   bool fingerprintAvailable_;

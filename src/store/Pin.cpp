@@ -3,11 +3,21 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <mutex>
+
+#include "store/PrefKeys.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
-#include "store/PrefKeys.h"
 
 namespace store {
+
+namespace {
+std::mutex& checkMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+}  // namespace
 
 std::string derive(std::string_view pin, std::string_view salt) {
   std::string key(kKeyLength, '\0');
@@ -26,31 +36,56 @@ bool constantTimeEqual(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-void setPin(const std::string& pin) {
-  std::string salt(kSaltLength, '\0');
-  // Without a secure salt no record is written; the next check then fails without counting.
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1) return;
-  save("pin", salt + derive(pin, salt));
-  prefs::domain().set(prefs::keys::kPinFailures, 0);
+std::optional<PinRecord> parsePinRecord(std::string_view bytes) {
+  if (bytes.size() != kSaltLength + kKeyLength) return std::nullopt;
+  return PinRecord{bytes.substr(0, kSaltLength), bytes.substr(kSaltLength)};
 }
 
-bool checkPin(const std::string& pin) {
-  auto record = read("pin");
-  if (!record || record->size() != kSaltLength + kKeyLength) return false;
-  std::string_view view(*record);
-  if (constantTimeEqual(derive(pin, view.substr(0, kSaltLength)), view.substr(kSaltLength))) {
-    prefs::domain().set(prefs::keys::kPinFailures, 0);
-    return true;
-  }
-  auto& d = prefs::domain();
-  d.set(prefs::keys::kPinFailures, d.integer(prefs::keys::kPinFailures) + 1);
-  if (d.integer(prefs::keys::kPinFailures) >= kWipeAfter) {
-    remove("token");
+bool setPin(const std::string& pin) {
+  std::lock_guard lock(checkMutex());
+  std::string salt(kSaltLength, '\0');
+  // Without a secure salt no record is written.
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1) return false;
+  if (!save("pin", salt + derive(pin, salt))) return false;
+  if (!prefs::domain().set(prefs::keys::kPinFailures, 0)) {
     remove("pin");
-    d.set(prefs::keys::kPinFailures, 0);
+    return false;
   }
-  return false;
+  return true;
 }
+
+bool wipeIfExhausted() {
+  if (prefs::domain().integer(prefs::keys::kPinFailures) < kWipeAfter) return false;
+  wipe();
+  return true;
+}
+
+PinCheck verifyPin(const std::string& pin) {
+  std::lock_guard lock(checkMutex());
+  auto& d = prefs::domain();
+  long long failures = std::max(0LL, d.integer(prefs::keys::kPinFailures));
+  if (failures >= kWipeAfter) {
+    wipe();
+    return PinCheck::wiped;
+  }
+  auto bytes = read("pin");
+  auto record = bytes ? parsePinRecord(*bytes) : std::nullopt;
+  if (!record) return PinCheck::noRecord;
+  // Counted as wrong until it proves right.
+  if (!d.set(prefs::keys::kPinFailures, failures + 1) || d.integer(prefs::keys::kPinFailures) != failures + 1)
+    return PinCheck::notCounted;
+  if (constantTimeEqual(derive(pin, record->salt), record->key)) {
+    d.set(prefs::keys::kPinFailures, 0);  // if this fails the try stays counted: the safe side
+    return PinCheck::match;
+  }
+  if (failures + 1 >= kWipeAfter) {
+    wipe();  // a file that stays keeps the counter at five, so the next try wipes again
+    return PinCheck::wiped;
+  }
+  return PinCheck::mismatch;
+}
+
+bool checkPin(const std::string& pin) { return verifyPin(pin) == PinCheck::match; }
 
 bool useFingerprint() {
   auto value = prefs::domain().object(prefs::keys::kFingerprint);

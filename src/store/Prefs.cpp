@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "BuildConfig.h"
@@ -30,8 +31,26 @@ void PrefsDomain::refresh() {
   if (!now.exists) return;
   auto text = files::read(file_);
   if (!text) return;
-  json parsed = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_object()) values_ = std::move(parsed);
+  if (auto parsed = prefs::parseDomain(*text))
+    values_ = std::move(*parsed);
+  else
+    keepAside(*text);
+}
+
+bool PrefsDomain::keepAside(const std::string& text) {
+  std::filesystem::path aside = file_;
+  aside += ".broken";
+  // Read again at every change of the file, so the same damage is copied and said once.
+  if (files::read(aside) == text) return true;
+  bool kept = files::writeAtomic(aside, text, 0600);
+  // Names and sizes only: the file may hold the operator's address.
+  if (kept)
+    std::fprintf(stderr, "quorix: the preferences file %s is damaged (%zu bytes); kept as %s, read as empty\n",
+                 file_.c_str(), text.size(), aside.c_str());
+  else
+    std::fprintf(stderr, "quorix: the preferences file %s is damaged (%zu bytes) and could not be kept aside\n",
+                 file_.c_str(), text.size());
+  return kept;
 }
 
 std::optional<json> PrefsDomain::object(const std::string& key) {
@@ -86,51 +105,53 @@ bool PrefsDomain::boolean(const std::string& key) {
   return false;
 }
 
-void PrefsDomain::set(const std::string& key, const std::string& value) { write(key, json(value)); }
-void PrefsDomain::set(const std::string& key, long long value) { write(key, json(value)); }
-void PrefsDomain::set(const std::string& key, double value) {
-  if (!std::isfinite(value)) return;  // JSON has no such number
-  write(key, json(value));
+bool PrefsDomain::set(const std::string& key, const std::string& value) { return write(key, json(value)); }
+bool PrefsDomain::set(const std::string& key, long long value) { return write(key, json(value)); }
+bool PrefsDomain::set(const std::string& key, double value) {
+  if (!std::isfinite(value)) return false;  // JSON has no such number
+  return write(key, json(value));
 }
-void PrefsDomain::set(const std::string& key, bool value) { write(key, json(value)); }
-void PrefsDomain::remove(const std::string& key) { write(key, std::nullopt); }
+bool PrefsDomain::set(const std::string& key, bool value) { return write(key, json(value)); }
+bool PrefsDomain::remove(const std::string& key) { return write(key, std::nullopt); }
 
-void PrefsDomain::write(const std::string& key, std::optional<json> value) {
+bool PrefsDomain::write(const std::string& key, std::optional<json> value) {
   std::lock_guard lock(mutex_);
   refresh();
   auto current = values_.find(key);
   bool present = current != values_.end();
   // Nothing to write when the value is already there, with its type.
-  if (value ? present && *current == *value && current->type() == value->type() : !present) return;
+  if (value ? present && *current == *value && current->type() == value->type() : !present) return true;
   // A file that exists but is not a JSON object is kept aside rather than overwritten.
   if (stamp_.exists) {
     auto text = files::read(file_);
-    if (!text) return;  // cannot be read, so it cannot be kept: leave it alone
-    if (!json::parse(*text, nullptr, false).is_object()) {
-      std::filesystem::path aside = file_;
-      aside += ".broken";
-      if (!files::writeAtomic(aside, *text, 0600)) return;
-    }
+    if (!text) return false;  // cannot be read, so it cannot be kept: leave it alone
+    if (!prefs::parseDomain(*text) && !keepAside(*text)) return false;
   }
   json next = values_;
   if (value)
     next[key] = std::move(*value);
   else
     next.erase(key);
-  if (!files::makeDirs(file_.parent_path(), 0700)) return;
+  if (!files::makeDirs(file_.parent_path(), 0700)) return false;
   std::string text;
   try {
     text = next.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   } catch (...) {
-    return;
+    return false;
   }
-  if (files::writeAtomic(file_, text, 0600)) {
-    values_ = std::move(next);
-    stamp_ = stat();
-  }
+  if (!files::writeAtomic(file_, text, 0600)) return false;
+  values_ = std::move(next);
+  stamp_ = stat();
+  return true;
 }
 
 namespace prefs {
+
+std::optional<json> parseDomain(std::string_view text) {
+  json parsed = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
 
 std::optional<double> numberFrom(const std::string& text) {
   if (text.empty()) return std::nullopt;

@@ -5,10 +5,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // One preferences domain: a JSON object of typed values in one file. Every read looks at
 // the file first, so a value written from outside takes effect at the next call; every write
-// replaces the file atomically.
+// replaces the file atomically and says whether it did. A file that is not a JSON object
+// counts as empty; it is copied aside as "….json.broken" when it is read, and a line on the
+// standard error says so.
 class PrefsDomain {
  public:
   explicit PrefsDomain(std::filesystem::path file);
@@ -23,13 +26,14 @@ class PrefsDomain {
   double real(const std::string& key);
   bool boolean(const std::string& key);
 
-  void set(const std::string& key, const std::string& value);
-  void set(const std::string& key, const char* value) { set(key, std::string(value)); }
-  void set(const std::string& key, long long value);
-  void set(const std::string& key, int value) { set(key, static_cast<long long>(value)); }
-  void set(const std::string& key, double value);
-  void set(const std::string& key, bool value);
-  void remove(const std::string& key);
+  // True when the file holds the value afterwards (also when it already did).
+  bool set(const std::string& key, const std::string& value);
+  bool set(const std::string& key, const char* value) { return set(key, std::string(value)); }
+  bool set(const std::string& key, long long value);
+  bool set(const std::string& key, int value) { return set(key, static_cast<long long>(value)); }
+  bool set(const std::string& key, double value);
+  bool set(const std::string& key, bool value);
+  bool remove(const std::string& key);
 
  private:
   struct Stamp {
@@ -39,7 +43,8 @@ class PrefsDomain {
   };
   Stamp stat() const;
   void refresh();  // with mutex_ held
-  void write(const std::string& key, std::optional<nlohmann::json> value);
+  bool write(const std::string& key, std::optional<nlohmann::json> value);
+  bool keepAside(const std::string& text);  // with mutex_ held
 
   std::filesystem::path file_;
   std::mutex mutex_;
@@ -59,6 +64,8 @@ PrefsDomain& domain();
 std::optional<std::string> profileFrom(const char* environmentValue);
 std::string domainName(const std::optional<std::string>& profile);
 std::filesystem::path domainFile(const std::optional<std::string>& profile);
+// The values of a preferences file's text: nothing when it is not a JSON object.
+std::optional<nlohmann::json> parseDomain(std::string_view text);
 // The whole of `text` as a finite decimal number ("1.5", "-2", "1e3"); nothing otherwise.
 std::optional<double> numberFrom(const std::string& text);
 

@@ -2,26 +2,43 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <mutex>
+
 #include "base/Files.h"
+#include "store/PrefKeys.h"
 #include "store/Prefs.h"
 
 namespace store {
+
+namespace {
+std::filesystem::path folder() { return files::dataHome() / dirName(prefs::profile()); }
+}  // namespace
 
 std::string dirName(const std::optional<std::string>& profile) {
   return profile ? "Quorix-" + files::namePart(*profile) : "Quorix";
 }
 
 std::filesystem::path dir() {
-  auto path = files::dataHome() / dirName(prefs::profile());
+  auto path = folder();
   files::makeDirs(path, 0700);
+  static std::once_flag swept;
+  std::call_once(swept, [] { removeStaleTemporaries(); });
   return path;
 }
 
-void save(const std::string& name, std::string_view bytes) {
-  files::writeAtomic(dir() / files::namePart(name), bytes, 0600);
+void removeStaleTemporaries() {
+  files::removeStaleTemporariesIn(folder());
+  files::removeStaleTemporaries(prefs::domain().file());
 }
 
-void remove(const std::string& name) { ::unlink((dir() / files::namePart(name)).c_str()); }
+bool save(const std::string& name, std::string_view bytes) {
+  return files::writeAtomic(dir() / files::namePart(name), bytes, 0600);
+}
+
+bool remove(const std::string& name) {
+  return ::unlink((dir() / files::namePart(name)).c_str()) == 0 || errno == ENOENT;
+}
 
 std::optional<std::string> read(const std::string& name) {
   return files::read(dir() / files::namePart(name));
@@ -31,6 +48,14 @@ std::optional<std::string> readToken() {
   auto bytes = read("token");
   if (!bytes || !files::isValidUtf8(*bytes)) return std::nullopt;
   return bytes;
+}
+
+bool wipe() {
+  bool token = remove("token");
+  bool pin = remove("pin");
+  if (!token || !pin) return false;
+  prefs::domain().set(prefs::keys::kPinFailures, 0);  // with both files gone it counts nothing
+  return true;
 }
 
 }  // namespace store

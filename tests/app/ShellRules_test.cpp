@@ -45,7 +45,7 @@ TEST(ShellRules, LaunchDecision) {
   const std::string record(48, '\x01');
   for (const Case& c : std::vector<Case>{
            {"both", "tok", record, shell::LaunchScreen::pinUnlock},
-           {"empty token counts", "", record, shell::LaunchScreen::pinUnlock},
+           {"empty token is damage", "", record, shell::LaunchScreen::login},
            {"damaged pin is not examined", "tok", "xx", shell::LaunchScreen::pinUnlock},
            {"token only", "tok", std::nullopt, shell::LaunchScreen::login},
            {"pin only", std::nullopt, record, shell::LaunchScreen::login},
@@ -66,6 +66,19 @@ TEST(ShellRules, LaunchDecision) {
       EXPECT_EQ(store::read("pin"), c.pin) << c.name;
       EXPECT_EQ(prefs::domain().integer("pinFailures"), 3) << c.name;
     }
+  }
+}
+
+TEST(ShellRules, ACounterLeftAtFiveWipesAtLaunch) {
+  const std::string record(48, '\x01');
+  for (long long failures : {5LL, 6LL, 1000LL}) {
+    store::save("token", "tok");
+    store::save("pin", record);
+    prefs::domain().set("pinFailures", failures);
+    EXPECT_EQ(shell::decideLaunch(), shell::LaunchScreen::login) << failures;
+    EXPECT_FALSE(store::read("token")) << failures;
+    EXPECT_FALSE(store::read("pin")) << failures;
+    EXPECT_EQ(prefs::domain().integer("pinFailures"), 0) << failures;
   }
 }
 

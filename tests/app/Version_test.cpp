@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/rules/Version.h"
+#include "store/Prefs.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -138,6 +139,37 @@ TEST(UpdateDecision, RepliesThatCannotBeUsedAreFailures) {
     EXPECT_EQ(shell::decideUpdate(r, false, "1.0", "").show, Show::failure);
     EXPECT_EQ(shell::decideUpdate(r, true, "1.0", "").show, Show::nothing);
   }
+}
+
+// The link goes to the desktop's opener: only a web page qualifies.
+TEST(UpdateDecision, OnlyHttpsLinksOrTheServicesOwnAreOffered) {
+  const Url service = *Url::parse("http://127.0.0.1:8080");
+  struct Case {
+    std::string link;
+    bool offered;
+  } cases[] = {
+      {"https://quorix.example/download", true},
+      {"HTTPS://quorix.example/x.deb", true},
+      {"http://127.0.0.1:8080/download", true},
+      {"http://127.0.0.1:8081/download", false},
+      {"http://quorix.example/download", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"quorix://open", false},
+      {"ftp://127.0.0.1:8080/x", false},
+      {"https:///nohost", false},
+      {"/download", false},
+  };
+  for (const auto& c : cases) {
+    auto link = Url::parse(c.link);
+    EXPECT_EQ(link && shell::isSafeDownloadLink(*link, service), c.offered) << c.link;
+  }
+  // Against the built-in https service nothing but https passes.
+  prefs::domain().remove("server");
+  for (std::string link : {"file:///etc/passwd", "http://quorix.example/d", "smb://host/share"})
+    EXPECT_EQ(shell::decideUpdate(reply("999.0", link), false, "1.0", "").show, Show::failure) << link;
+  EXPECT_EQ(shell::decideUpdate(reply("999.0", "https://quorix.example/d"), false, "1.0", "").show,
+            Show::newVersion);
 }
 
 TEST(UpdateDecision, NewerOlderAndPostponed) {

@@ -49,6 +49,24 @@ INSTANTIATE_TEST_SUITE_P(DownloadNameTest, DownloadNameLast, testing::ValuesIn(k
                            return c.suggested;
                          }));
 
+TEST(DownloadNameTest, LongNamesAreCutBetweenCharactersKeepingTheExtension) {
+  const size_t max = cabinet::kMaxDownloadName;
+  EXPECT_EQ(cabinet::downloadName(std::string(max, 'a')), std::string(max, 'a'));
+  EXPECT_EQ(cabinet::downloadName(std::string(5000, 'a') + ".pdf"), std::string(max - 4, 'a') + ".pdf");
+  EXPECT_EQ(cabinet::downloadName(std::string(300, 'a')), std::string(max, 'a'));
+  std::string cyrillic;
+  for (int i = 0; i < 200; ++i) cyrillic += "я";
+  auto cut = cabinet::downloadName(cyrillic + ".txt");
+  EXPECT_LE(cut.size(), max);
+  EXPECT_TRUE(cut.ends_with(".txt"));
+  EXPECT_EQ((cut.size() - 4) % 2, 0u);  // whole two-byte letters only
+  EXPECT_EQ(cabinet::downloadName(std::string(300, '\x80') + ".txt"), "quorix.txt");
+  // The unique name of a long one still fits a file name with its counter.
+  auto candidate = uniqueDestination("/d", std::string(400, 'b') + ".zip",
+                                     [](const fs::path& p) { return p.filename().string().size() < 205; });
+  EXPECT_LE(candidate.filename().string().size(), 255u);
+}
+
 struct DownloadNameFreeCase {
   std::string suggested;
   std::set<std::string> existing;

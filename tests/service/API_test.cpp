@@ -1,4 +1,5 @@
 #include "service/API.h"
+#include "service/ReplyMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,8 @@ TEST_F(ServiceCall, RepliesMapToResultsOverRealHttp) {
   } cases[] = {
       {"/ok", 200, R"({"latest":"1.5.0"})", "application/json", json{{"latest", "1.5.0"}}},
       {"/empty", 204, "", "", json::object()},
-      {"/list", 200, "[1]", "application/json", json::object()},
+      {"/list", 200, "[1]", "application/json", api::unexpectedReply(200)},
+      {"/html-ok", 200, "<html>portal</html>", "text/html", api::unexpectedReply(200)},
       {"/not-found", 404, R"({"detail":{"code":"not_found","message":"Нет такого адреса"}})",
        "application/json", APIError{404, "not_found", "Нет такого адреса"}},
       {"/list-detail", 422, R"({"detail":[{"msg":"x"}]})", "application/json",
@@ -134,12 +136,10 @@ TEST_F(ServiceCall, RepliesMapToResultsOverRealHttp) {
   EXPECT_EQ(server.seen().size(), std::size(cases));  // an error status is never retried
 }
 
-TEST_F(ServiceCall, UnreachableServiceIsOfflineNamingTheBuiltInHost) {
+TEST_F(ServiceCall, UnreachableServiceIsOfflineNamingTheConfiguredHost) {
   ClosedPort closed;
   pointAt(closed.origin());
-  std::string host = buildconfig::kBaseUrl;
-  host = host.substr(host.find("://") + 3);
-  ASSERT_NE(host, "127.0.0.1");
+  const std::string host = "127.0.0.1";
 
   auto result = api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<APIError>(result));
@@ -150,6 +150,9 @@ TEST_F(ServiceCall, UnreachableServiceIsOfflineNamingTheBuiltInHost) {
                                ". Проверьте интернет; если включён VPN — добавьте " + host +
                                " в исключения (прямое подключение)");
   EXPECT_EQ(error.message, api::offlineMessage());
+  // Without a server of its own the client names the built-in host.
+  prefs::domain().remove("server");
+  EXPECT_EQ(api::offlineMessage(), api::offlineMessage(api::builtInHost()));
 }
 
 TEST_F(ServiceCall, RedirectToAnotherOriginIsTheReplyAndCarriesNoCookie) {

@@ -155,8 +155,7 @@ TEST_F(LoginModelTest, AcceptedCodeSignsInAfterAPause) {
   for (const Case& c : std::vector<Case>{
            {{{"token", "tok-1"}, {"user", {{"email", "Op@Example.com"}}}}, "tok-1", "Op@Example.com"},
            {{{"token", "tok-2"}, {"user", {{"name", "x"}}}}, "tok-2", "op@example.com"},
-           {{{"token", 5}, {"user", "op"}}, "", "op@example.com"},
-           {json::array(), "", "op@example.com"}}) {
+           {{{"token", "tok-3"}, {"user", "op"}}, "tok-3", "op@example.com"}}) {
     logins_.clear();
     toCodeStep({{"challenge", "c"}, {"resend_after", 30}});
     service_.answer(kCodePath, 200, c.reply);
@@ -171,6 +170,28 @@ TEST_F(LoginModelTest, AcceptedCodeSignsInAfterAPause) {
     ASSERT_EQ(logins_.size(), 1u) << c.reply;
     EXPECT_EQ(logins_[0].first, c.token);
     EXPECT_EQ(logins_[0].second, c.email);
+    EXPECT_FALSE(model_->busy());
+  }
+}
+
+// Without a session token there is nothing to sign in with: a proxy's page, a cut-off reply
+// or a reply without a usable token stays on the code step with the unexpected-reply text.
+TEST_F(LoginModelTest, CodeReplyWithoutAUsableTokenIsNoSignIn) {
+  for (const json& body : std::vector<json>{{{"token", 5}, {"user", "op"}},
+                                            json::array(),
+                                            json::object(),
+                                            {{"token", ""}},
+                                            {{"token", "a b"}},
+                                            {{"token", "t\r\nX: 1"}}}) {
+    logins_.clear();
+    toCodeStep({{"challenge", "c"}, {"resend_after", 30}});
+    service_.answer(kCodePath, 200, body);
+    model_->submitCode("111111");
+    reply();
+    EXPECT_EQ(model_->codeState(), FieldState::error) << body;
+    EXPECT_EQ(model_->codeMessage(), "Сервер прислал неожиданный ответ. Попробуйте ещё раз") << body;
+    loop_->advance(1.0);
+    EXPECT_TRUE(logins_.empty()) << body;
     EXPECT_FALSE(model_->busy());
   }
 }

@@ -27,6 +27,12 @@ class PinModelTest : public testing::Test {
         unlock, [this] { ++done_; }, [this] { ++forgot_; }, platform);
   }
 
+  // Storing and comparing run on a worker; their outcome is a post to the loop.
+  void enter(const std::shared_ptr<PinModel>& model, const std::string& pin) {
+    model->entered(pin);
+    if (model->busy()) ASSERT_TRUE(loop_->waitForPost()) << "no outcome from the PIN worker";
+  }
+
   std::shared_ptr<ManualLoop> loop_;
   std::shared_ptr<FakeBiometrics> fake_;
   int done_ = 0, forgot_ = 0, beeps_ = 0;
@@ -45,10 +51,10 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
     EXPECT_EQ(model->fingerprintAvailable(), c.available);
     model->setUseFingerprint(c.switchOn);
     model->setPin("1357");
-    model->entered("1357");
+    enter(model, "1357");
     EXPECT_EQ(model->mode(), Mode::confirm);
     EXPECT_EQ(model->pin(), "");
-    model->entered("1357");
+    enter(model, "1357");
     EXPECT_EQ(model->state(), FieldState::ok);
     EXPECT_TRUE(store::checkPin("1357"));
     ASSERT_TRUE(prefs::domain().object("touchID"));
@@ -62,9 +68,9 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
 
 TEST_F(PinModelTest, MismatchStartsOverAndClearsTheDotsLater) {
   auto model = make(false);
-  model->entered("1111");
+  enter(model, "1111");
   model->setPin("2222");
-  model->entered("2222");
+  enter(model, "2222");
   EXPECT_EQ(model->mode(), Mode::create);  // at once
   EXPECT_EQ(model->state(), FieldState::error);
   EXPECT_EQ(model->message(), "ПИН-коды не совпали. Придумайте ещё раз");
@@ -74,7 +80,7 @@ TEST_F(PinModelTest, MismatchStartsOverAndClearsTheDotsLater) {
   EXPECT_EQ(model->pin(), "");
   EXPECT_EQ(model->state(), FieldState::normal);
   EXPECT_EQ(model->message(), "ПИН-коды не совпали. Придумайте ещё раз");  // stays
-  model->entered("3333");
+  enter(model, "3333");
   EXPECT_EQ(model->message(), "");
   EXPECT_FALSE(store::read("pin"));
   EXPECT_EQ(done_, 0);
@@ -84,13 +90,13 @@ TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
   store::setPin("2468");
   auto model = make(true);
   for (int left : {4, 3, 2, 1}) {
-    model->entered("0000");
+    enter(model, "0000");
     EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: " + std::to_string(left));
     EXPECT_EQ(model->state(), FieldState::error);
     loop_->advance(0.5);
   }
   EXPECT_EQ(beeps_, 4);
-  model->entered("0000");
+  enter(model, "0000");
   EXPECT_EQ(forgot_, 1);
   EXPECT_EQ(beeps_, 4);  // no message, no beep
   EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 1");
@@ -102,26 +108,28 @@ TEST_F(PinModelTest, WrongPinsCountDownThenTheFifthLeaves) {
 TEST_F(PinModelTest, CountContinuesAcrossARestart) {
   store::setPin("2468");
   auto first = make(true);
-  first->entered("0000");
-  first->entered("0000");
+  enter(first, "0000");
+  enter(first, "0000");
   auto restarted = make(true);  // a new model reading the same files
-  restarted->entered("0000");
+  enter(restarted, "0000");
   EXPECT_EQ(restarted->message(), "Неверный ПИН-код. Осталось попыток: 2");
-  restarted->entered("2468");
+  enter(restarted, "2468");
   EXPECT_EQ(restarted->state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
   EXPECT_EQ(prefs::domain().integer("pinFailures"), 0);
 }
 
-TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
+TEST_F(PinModelTest, UnusableRecordSaysSoAndIsNotCounted) {
   store::save("pin", std::string(47, 'x'));
   prefs::domain().set("pinFailures", 1);
   auto model = make(true);
   for (int i = 0; i < 6; ++i) {
-    model->entered("1234");
-    EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 4");
+    enter(model, "1234");
+    EXPECT_EQ(model->message(), "Сохранённый ПИН-код повреждён. Войдите по почте");
+    EXPECT_EQ(model->state(), FieldState::error);
   }
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 1);
   EXPECT_EQ(forgot_, 0);
   model->forgot();
   EXPECT_EQ(forgot_, 1);
@@ -130,8 +138,8 @@ TEST_F(PinModelTest, UnusableRecordShowsTheSameCountEveryTime) {
 TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
   store::setPin("2468");
   auto model = make(true);
-  model->entered("0000");
-  model->entered("0000");
+  enter(model, "0000");
+  enter(model, "0000");
   model->unlockWithFingerprint();
   ASSERT_EQ(fake_->pending.size(), 1u);
   EXPECT_EQ(fake_->reasons[0], "разблокировать Quorix|Ввести ПИН-код");
@@ -143,7 +151,7 @@ TEST_F(PinModelTest, FingerprintSuccessResetsTheCounter) {
   EXPECT_EQ(done_, 1);
   // A later wrong PIN starts from 4 again.
   auto next = make(true);
-  next->entered("0000");
+  enter(next, "0000");
   EXPECT_EQ(next->message(), "Неверный ПИН-код. Осталось попыток: 4");
 }
 
@@ -172,7 +180,7 @@ TEST_F(PinModelTest, PendingActionsKeepTheModelAlive) {
   {
     auto model = make(true);
     weak = model;
-    model->entered("0000");
+    enter(model, "0000");
   }
   EXPECT_FALSE(weak.expired());
   loop_->advance(0.5);

@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "store/PrefKeys.h"
@@ -20,14 +21,14 @@ std::string versionLabel(const std::string& version, const std::string& build) {
   return "Quorix " + version + " · сборка " + build;
 }
 
-void wipeSignIn() {
-  store::remove("token");
-  store::remove("pin");
-  prefs::domain().set(prefs::keys::kPinFailures, 0);
-}
+void wipeSignIn() { store::wipe(); }
 
 LaunchScreen decideLaunch() {
-  bool token = store::readToken().has_value();
+  // A counter left at five is a wipe that did not finish.
+  if (store::wipeIfExhausted()) return LaunchScreen::login;
+  // The sign-in never stores an empty token, so an empty file is damage, not a session.
+  auto stored = store::readToken();
+  bool token = stored && !stored->empty();
   bool pin = token && store::read("pin").has_value();
   if (token && pin) return LaunchScreen::pinUnlock;
   wipeSignIn();

@@ -53,6 +53,13 @@ bool isNewer(const std::string& a, const std::string& b) {
 
 namespace shell {
 
+bool isSafeDownloadLink(const Url& link, const Url& service) {
+  if (link.host.empty()) return false;
+  if (link.scheme == "https") return true;
+  return link.scheme == "http" && service.scheme == "http" && link.host == service.host &&
+         link.effectivePort() == service.effectivePort();
+}
+
 UpdateDecision decideUpdate(const APIResult& reply, bool silent, const std::string& running,
                             const std::string& skipVersion) {
   using Show = UpdateDecision::Show;
@@ -64,13 +71,16 @@ UpdateDecision decideUpdate(const APIResult& reply, bool silent, const std::stri
   if (mac == object->end() || !mac->is_string() || url == object->end() || !url->is_string()) return failure;
   const std::string version = mac->get<std::string>();
   const std::string link = url->get<std::string>();
-  if (!Url::parse(link)) return failure;
+  auto parsed = Url::parse(link);
+  if (!parsed || !isSafeDownloadLink(*parsed, api::base())) return failure;
   if (!isNewer(version, running)) return {silent ? Show::nothing : Show::upToDate, "", ""};
   if (silent && skipVersion == version) return {};
   std::string package;
   auto linux = object->find("linux_url");
-  if (linux != object->end() && linux->is_string() && Url::parse(linux->get<std::string>()))
-    package = linux->get<std::string>();
+  if (linux != object->end() && linux->is_string()) {
+    auto parsedPackage = Url::parse(linux->get<std::string>());
+    if (parsedPackage && isSafeDownloadLink(*parsedPackage, api::base())) package = linux->get<std::string>();
+  }
   return {Show::newVersion, version, link, package};
 }
 

@@ -24,10 +24,16 @@ struct UpdateDecision {
   bool operator==(const UpdateDecision&) const = default;
 };
 
+// Whether the update reply's link may be offered: an https address with a host, or one on
+// the service's own origin (scheme, host and port of `service`). Anything else (file:, a
+// custom scheme, plain http elsewhere) would be handed to the desktop to open.
+bool isSafeDownloadLink(const Url& link, const Url& service);
+
 // The reply of GET /api/app/version against the running version. A failed call, or a reply
-// without a text `mac` and a text `url` that parses as a URL, is a failure; the silent check
-// shows only a newer version, and not the one the operator postponed (`skipVersion`). A text
-// `linux_url` that parses as a URL is the package's download.
+// without a text `mac` and a text `url` that parses as a safe download link (against the
+// service's base URL), is a failure; the silent check shows only a newer version, and not the
+// one the operator postponed (`skipVersion`). A text `linux_url` that is a safe download link
+// is the package's download (any other is left out).
 UpdateDecision decideUpdate(const APIResult& reply, bool silent, const std::string& running,
                             const std::string& skipVersion);
 

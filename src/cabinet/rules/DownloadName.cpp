@@ -9,7 +9,15 @@ std::string downloadName(const std::string& suggested) {
   if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
   std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
   if (name.empty() || name == "." || name == "..") return kFallbackDownloadName;
-  return name;
+  if (name.size() <= kMaxDownloadName) return name;
+  std::string extension;
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 && name.size() - dot <= 16)
+    extension = name.substr(dot);
+  size_t keep = kMaxDownloadName - extension.size();
+  // Back to the start of a UTF-8 sequence, so no character is cut in two.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  if (keep == 0) return kFallbackDownloadName + extension;
+  return name.substr(0, keep) + extension;
 }
 
 std::filesystem::path uniqueDestination(const std::filesystem::path& folder,

@@ -11,9 +11,12 @@ namespace cabinet {
 
 inline constexpr const char* kFallbackDownloadName = "quorix";
 
+inline constexpr size_t kMaxDownloadName = 200;  // bytes; room left for " 12345" under NAME_MAX
+
 // The suggested name reduced to one plain file name: only its last path component ("/" or
 // "\" separate), without control characters; empty, "." and ".." become "quorix". So a name
-// from the page can never leave the folder.
+// from the page can never leave the folder. A longer name than kMaxDownloadName bytes is
+// cut (between characters) before its extension, which is kept when it is short.
 std::string downloadName(const std::string& suggested);
 
 // The first free candidate: "name.ext", then "name 2.ext", "name 3.ext"… Only the last
