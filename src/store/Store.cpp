@@ -37,7 +37,10 @@ bool save(const std::string& name, std::string_view bytes) {
 }
 
 bool remove(const std::string& name) {
-  return ::unlink((dir() / files::namePart(name)).c_str()) == 0 || errno == ENOENT;
+  auto path = dir() / files::namePart(name);
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  // A read-only disk refuses even a name that is not there.
+  return ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
 }
 
 std::optional<std::string> read(const std::string& name) {

@@ -43,6 +43,11 @@ class OverlayStackTest : public testing::Test {
     return SetupModel::create(SetupModel::Step::launch, [] {}, platform);
   }
 
+  // Storing and comparing a PIN run on a worker that answers through the loop.
+  void settle(const std::shared_ptr<PinModel>& model) {
+    while (model->busy()) ASSERT_TRUE(loop->waitForPost());
+  }
+
   // Longer than any pause of the PIN screen.
   static constexpr double kPause = 1;
 
@@ -82,6 +87,7 @@ TEST_F(OverlayStackTest, LockLaysOnePinUntilTheRightOneIsEntered) {
   g_object_weak_ref(G_OBJECT(overlay->gobj()), [](gpointer data, GObject*) { *static_cast<bool*>(data) = true; },
                     &gone);
   pin()->model()->entered("1234");
+  settle(pin()->model());
   loop->advance(kPause);
   EXPECT_EQ(stack->pin(), nullptr);
   EXPECT_TRUE(gone);
@@ -93,6 +99,7 @@ TEST_F(OverlayStackTest, ChangingThePinAsksForTheCurrentThenANewOne) {
   ASSERT_NE(pin(), nullptr);
   EXPECT_EQ(pin()->model()->mode(), Mode::unlock);
   pin()->model()->entered("1234");
+  settle(pin()->model());
   loop->advance(kPause);
   ASSERT_NE(pin(), nullptr);
   EXPECT_EQ(pin()->model()->mode(), Mode::create);
@@ -102,6 +109,7 @@ TEST_F(OverlayStackTest, ChangingThePinAsksForTheCurrentThenANewOne) {
   pin()->model()->entered("5678");
   ASSERT_EQ(pin()->model()->mode(), Mode::confirm);
   pin()->model()->entered("5678");
+  settle(pin()->model());
   loop->advance(kPause);
   EXPECT_EQ(stack->pin(), nullptr);
   EXPECT_TRUE(store::checkPin("5678"));
@@ -112,6 +120,7 @@ TEST_F(OverlayStackTest, TheCurrentPinWithTheCabinetGoneLaysNoNewOne) {
   auto model = pin()->model();
   running = false;
   model->entered("1234");
+  settle(model);
   loop->advance(kPause);
   ASSERT_NE(pin(), nullptr);
   EXPECT_EQ(pin()->model(), model);

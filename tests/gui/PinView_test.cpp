@@ -97,6 +97,7 @@ TEST_F(PinViewTest, TitleFollowsTheModeAndEachStepGetsAFreshField) {
   again->input().set_text("2468");
   EXPECT_FALSE(shows(view, mismatch));
   view.pinField().input().set_text("2468");
+  while (model().busy()) ASSERT_TRUE(loop_->waitForPost());  // stored on a worker
   EXPECT_EQ(view.pinField().state(), FieldState::ok);
   loop_->advance(0.25);
   EXPECT_EQ(done_, 1);
@@ -113,6 +114,7 @@ TEST_F(PinViewTest, TheMessageLineKeepsItsHeightWhenEmpty) {
   EXPECT_GT(empty, 10);
 
   view.pinField().input().set_text("0000");
+  while (model().busy()) ASSERT_TRUE(loop_->waitForPost());  // compared on a worker
   shown_->settle();
   EXPECT_EQ(std::string(line.get_text()), "Неверный ПИН-код. Осталось попыток: 4");
   EXPECT_EQ(line.get_height(), empty);

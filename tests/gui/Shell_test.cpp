@@ -84,7 +84,7 @@ TEST_F(ShellTest, LaunchDecisionPicksTheFirstScreen) {
     Screen screen;
   };
   for (const Case& c : std::vector<Case>{{"both", "t", SignedIn::kAnyRecord, Screen::pinUnlock},
-                                         {"empty token", "", SignedIn::kAnyRecord, Screen::pinUnlock},
+                                         {"empty token", "", SignedIn::kAnyRecord, Screen::login},
                                          {"token only", "t", std::nullopt, Screen::login},
                                          {"pin only", std::nullopt, SignedIn::kAnyRecord, Screen::login},
                                          {"non-UTF-8 token", "\xc3\x28", SignedIn::kAnyRecord, Screen::login}}) {
@@ -177,11 +177,14 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
 TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
   SignedIn{.pin = "2468"}.save();
   auto& shell = launch();
+  auto model = screenAs<PinView>()->model();
   for (int i = 0; i < 4; ++i) {
-    screenAs<PinView>()->model()->entered("0000");
+    model->entered("0000");
+    ASSERT_TRUE(pumpUntil([&] { return !model->busy(); }));  // compared on a worker
     EXPECT_EQ(shell.screen(), Screen::pinUnlock);
   }
-  screenAs<PinView>()->model()->entered("0000");
+  model->entered("0000");
+  EXPECT_TRUE(pumpUntil([&] { return shell.screen() == Screen::login; }));
   EXPECT_EQ(shell.screen(), Screen::login);
   EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteForgotPin);
   EXPECT_FALSE(store::read("token"));
@@ -189,7 +192,7 @@ TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {
 }
 
 TEST_F(ShellTest, CabinetStartAppliesStoredZoomAndNeedsAToken) {
-  SignedIn{.token = ""}.save();
+  SignedIn{}.save();
   prefs::domain().set("zoom", 1.3);
   auto& shell = launch();
   shell.startCabinet();

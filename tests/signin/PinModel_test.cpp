@@ -30,7 +30,7 @@ class PinModelTest : public testing::Test {
   // Storing and comparing run on a worker; their outcome is a post to the loop.
   void enter(const std::shared_ptr<PinModel>& model, const std::string& pin) {
     model->entered(pin);
-    if (model->busy()) ASSERT_TRUE(loop_->waitForPost()) << "no outcome from the PIN worker";
+    while (model->busy()) ASSERT_TRUE(loop_->waitForPost()) << "no outcome from the PIN worker";
   }
 
   std::shared_ptr<ManualLoop> loop_;
