@@ -17,9 +17,15 @@ constexpr double kRejectedPause = 0.5;
 // the outcome comes back as a task on the main loop.
 template <class Result>
 void offMainThread(std::function<Result()> work, std::function<void(Result)> done) {
-  auto job = [work, done] {
+  // The completion holds the model; it is let go on the main thread, never by the worker.
+  auto finish = std::make_shared<std::function<void(Result)>>(std::move(done));
+  auto job = [work = std::move(work), finish]() mutable {
     Result result = work();
-    MainLoop::current().post([done, result] { done(result); });
+    MainLoop::current().post([finish = std::move(finish), result] {
+      auto run = std::move(*finish);
+      *finish = nullptr;
+      if (run) run(result);
+    });
   };
   try {
     std::thread(job).detach();

@@ -2,6 +2,7 @@
 #include "selftest/SelfTest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <webkit/webkit.h>
@@ -56,6 +57,25 @@ TEST_F(SelfTestTest, OffWithoutADirectory) {
   EXPECT_EQ(SelfTest::create(window, nullptr), nullptr);
   prefs::domain().remove("debugDir");
   EXPECT_EQ(SelfTest::create(window, nullptr), nullptr);
+}
+
+// The folder takes commands and receives what the page shows: nobody else may write it.
+TEST_F(SelfTestTest, OnlyAPrivateFolderIsUsedAndItsFilesAreTheOwners) {
+  for (mode_t open : {0777, 0775, 01777}) {
+    ::chmod(dir.c_str(), open);
+    EXPECT_EQ(SelfTest::create(window, nullptr), nullptr) << std::oct << open;
+  }
+  ::chmod(dir.c_str(), 0700);
+  harness = SelfTest::create(window, nullptr);
+  ASSERT_NE(harness, nullptr);
+  harness->state = [] { return std::string("badge=- notified=[] hidden=false"); };
+  commands("state");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "js.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(dir / "window.png"); }));
+  ASSERT_EQ(::stat((dir / "window.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SelfTestTest, CommandsReachTheFocusedFieldAndTheShell) {

@@ -5,6 +5,7 @@
 
 #include "signin/rules/EmailText.h"
 #include "store/Prefs.h"
+#include "store/Store.h"
 #include "support/Loopback.h"
 #include "support/ScriptedService.h"
 #include "support/ManualLoop.h"
@@ -266,6 +267,21 @@ TEST_F(LoginModelTest, ADroppedModelStopsItsCountdown) {
   model_.reset();
   EXPECT_EQ(loop_->activeTimers(), 0u);
   loop_->advance(5.0);
+}
+
+TEST_F(LoginModelTest, ASignInTheShellCouldNotStoreSaysWhy) {
+  toCodeStep({{"challenge", "c"}, {"resend_after", 30}});
+  service_.answer(kCodePath, 200, {{"token", "t"}});
+  model_->submitCode("111111");
+  reply();
+  loop_->advance(0.4);
+  ASSERT_EQ(logins_.size(), 1u);
+  model_->notStored();
+  EXPECT_EQ(model_->codeState(), FieldState::error);
+  EXPECT_EQ(model_->codeMessage(), "Не удалось сохранить вход в " + store::dir().string() +
+                                       ". Освободите место на диске или проверьте права на папку");
+  EXPECT_EQ(model_->code(), "");
+  EXPECT_EQ(model_->step(), Step::code);
 }
 
 }  // namespace

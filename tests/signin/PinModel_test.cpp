@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "support/FakeBiometrics.h"
 #include "support/ManualLoop.h"
+#include "support/PrivateMounts.h"
 #include "support/SignedIn.h"
 
 namespace {
@@ -185,6 +186,60 @@ TEST_F(PinModelTest, PendingActionsKeepTheModelAlive) {
   EXPECT_FALSE(weak.expired());
   loop_->advance(0.5);
   EXPECT_TRUE(weak.expired());
+}
+
+// Digits typed while a PIN is being compared are not a second try.
+TEST_F(PinModelTest, EntriesDuringACheckAreIgnored) {
+  store::setPin("2468");
+  auto model = make(true);
+  model->entered("0000");
+  EXPECT_TRUE(model->busy());
+  model->entered("1111");
+  model->entered("2222");
+  while (model->busy()) ASSERT_TRUE(loop_->waitForPost());
+  EXPECT_EQ(prefs::domain().integer("pinFailures"), 1);
+  EXPECT_EQ(model->message(), "Неверный ПИН-код. Осталось попыток: 4");
+}
+
+TEST_F(PinModelTest, ACounterAlreadyAtFiveLeavesEvenWithTheRightPin) {
+  store::setPin("2468");
+  prefs::domain().set("pinFailures", 5);
+  auto model = make(true);
+  enter(model, "2468");
+  EXPECT_EQ(forgot_, 1);
+  EXPECT_EQ(done_, 0);
+  EXPECT_FALSE(store::read("pin"));
+  EXPECT_FALSE(store::read("token"));
+}
+
+// A folder that refuses writes: the screen says why, and no PIN opens or is kept.
+TEST_F(PinModelTest, WritesThatFailAreSaidAndNothingOpens) {
+  if (!mounts::isolate()) GTEST_SKIP() << "this process may not mount";
+  store::setPin("2468");
+  prefs::domain().set("pinFailures", 1);
+  const auto config = prefs::domain().file().parent_path();
+  ASSERT_TRUE(mounts::readOnly(config));
+  auto model = make(true);
+  enter(model, "2468");
+  EXPECT_EQ(model->message(), "ПИН-код не проверен: не удаётся записать попытку в " + config.string() +
+                                  ". Освободите место на диске или проверьте права на папку");
+  EXPECT_EQ(model->state(), FieldState::error);
+  loop_->advance(1.0);
+  EXPECT_EQ(done_, 0);
+  EXPECT_EQ(beeps_, 1);
+  mounts::unmount(config);
+
+  ASSERT_TRUE(mounts::readOnly(store::dir()));
+  auto create = make(false);
+  enter(create, "1357");
+  enter(create, "1357");
+  EXPECT_EQ(create->mode(), Mode::create);
+  EXPECT_EQ(create->message(), "Не удалось сохранить ПИН-код в " + store::dir().string() + " и " +
+                                   config.string() + ". Освободите место на диске или проверьте права на папки");
+  loop_->advance(1.0);
+  EXPECT_EQ(done_, 0);
+  mounts::unmount(store::dir());
+  EXPECT_FALSE(store::checkPin("1357"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "store/Prefs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -120,6 +122,27 @@ TEST(Prefs, BrokenFileCountsAsEmptyAndIsKeptAsideOnWrite) {
     ASSERT_TRUE(aside) << broken;
     EXPECT_EQ(*aside, broken);
   }
+}
+
+// Read alone is enough: the damaged file is copied aside before anything can replace it, and
+// the log says so by name and size, never with what the file holds.
+TEST(Prefs, ABrokenFileIsKeptAsideWhenReadAndSaid) {
+  auto file = freshFile();
+  const std::string broken = "{\"email\": \"secret@example.com\", \"server\": \"htt";
+  writeRaw(file, broken);
+  PrefsDomain d(file);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(d.object("server"), std::nullopt);
+  EXPECT_EQ(d.string("email"), "");  // read again: said once
+  std::string log = testing::internal::GetCapturedStderr();
+  auto aside = files::read(std::filesystem::path(file).concat(".broken"));
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(*aside, broken);
+  EXPECT_NE(log.find(file.string()), std::string::npos) << log;
+  EXPECT_NE(log.find(".broken"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(files::read(file), broken);  // the file itself waits for the next write
 }
 
 TEST(Prefs, RemoveDeletesOnlyThatKey) {
