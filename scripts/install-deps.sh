@@ -16,6 +16,11 @@ packages=(
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi
 )
 
+# scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.
+if [ -n "${QUORIX_FUZZ_PACKAGES:-}" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

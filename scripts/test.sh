@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless unit tests, then the
-# GUI tests under Xvfb with a D-Bus session.
+# GUI tests under Xvfb with a D-Bus session, then the end-to-end tests.
+#   bash scripts/test.sh              the normal build in build/
+#   bash scripts/test.sh --sanitize   the same tests on an ASan + UBSan build in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
-dir=${QUORIX_BUILD_DIR:-build}
 root=$(pwd)
+bash scripts/install-deps.sh
+if [ "${1:-}" = "--sanitize" ]; then
+  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  export QUORIX_BUILD_DIR=${QUORIX_BUILD_DIR:-build-sanitize}
+  bash scripts/build.sh -DQUORIX_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+  # Leaks of GLib, GTK, fontconfig and WebKit's own one-time state are theirs, not ours.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # GLib's slice allocator would hide every allocation from the sanitizer.
+  export G_SLICE=always-malloc G_DEBUG=gc-friendly
+else
+  bash scripts/build.sh
+fi
+dir=${QUORIX_BUILD_DIR:-build}
 jobs=$(nproc)
 
 cd "$dir"
