@@ -14,17 +14,13 @@ if [ "${1:-}" = "--sanitize" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
   # Leaks of GLib, GTK, fontconfig and WebKit's own one-time state are theirs, not ours.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}
-  # For the display kinds the slow unwinder, which sees through the desktop libraries built
-  # without frame pointers, so that their leaks meet their suppressions. (Too slow for the
-  # PIN's key derivation in the unit tests, which need no desktop library.)
-  display_asan=$ASAN_OPTIONS:fast_unwind_on_malloc=0
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # GLib's slice allocator would hide every allocation from the sanitizer.
   export G_SLICE=always-malloc G_DEBUG=gc-friendly
-  # GTK draws with cairo: the GL driver it would load is unloaded before the leak check, which
-  # then cannot tell whose its blocks are.
-  export GSK_RENDERER=cairo
+  # No GL: the driver EGL loads is unloaded before the leak check, which then cannot tell
+  # whose its blocks are. GTK draws with cairo, the web engine without compositing.
+  export GSK_RENDERER=cairo GDK_DEBUG=gl-disable WEBKIT_DISABLE_COMPOSITING_MODE=1
 else
   bash scripts/build.sh
 fi
@@ -34,7 +30,6 @@ jobs=$(nproc)
 cd "$dir"
 export GTK_A11Y=none NO_AT_BRIDGE=1
 ctest -L unit --output-on-failure --parallel "$jobs"
-[ -z "${display_asan:-}" ] || export ASAN_OPTIONS=$display_asan
 if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
   # One session bus for the GUI kind; each test is its own process on its own display.
   dbus-run-session -- ctest -L gui --output-on-failure --parallel "$jobs"

@@ -176,14 +176,16 @@ std::filesystem::path domainFile(const std::optional<std::string>& profile) {
   return files::configHome() / "quorix" / (files::namePart(domainName(profile)) + ".json");
 }
 
+// Both are never destroyed: a worker still storing a PIN try while the process exits must
+// find them intact.
 const std::optional<std::string>& profile() {
-  static const std::optional<std::string> value = profileFrom(std::getenv("QUORIX_PROFILE"));
-  return value;
+  static const auto* value = new std::optional<std::string>(profileFrom(std::getenv("QUORIX_PROFILE")));
+  return *value;
 }
 
 PrefsDomain& domain() {
-  static PrefsDomain domain(domainFile(profile()));
-  return domain;
+  static auto* domain = new PrefsDomain(domainFile(profile()));
+  return *domain;
 }
 
 }  // namespace prefs

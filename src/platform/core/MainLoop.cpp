@@ -6,7 +6,8 @@
 
 namespace {
 std::mutex gMutex;
-std::shared_ptr<MainLoop> gLoop;
+// Never destroyed: a worker that finishes while the process exits still posts to a loop.
+std::shared_ptr<MainLoop>& gLoop = *new std::shared_ptr<MainLoop>();
 }  // namespace
 
 MainLoop& MainLoop::current() {
