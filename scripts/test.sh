@@ -18,9 +18,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # GLib's slice allocator would hide every allocation from the sanitizer.
   export G_SLICE=always-malloc G_DEBUG=gc-friendly
-  # No GL: the driver EGL loads is unloaded before the leak check, which then cannot tell
-  # whose its blocks are. GTK draws with cairo, the web engine without compositing.
-  export GSK_RENDERER=cairo GDK_DEBUG=gl-disable WEBKIT_DISABLE_COMPOSITING_MODE=1
+  # The GL driver EGL loads would be unloaded before the leak check, which then could not tell
+  # whose its blocks are: loaded from the start, it stays (for the display kinds).
+  preload=""
+  for lib in /usr/lib/*-linux-gnu/libEGL_mesa.so.0 /usr/lib/*-linux-gnu/dri/swrast_dri.so; do
+    [ -e "$lib" ] && preload="$preload $lib"
+  done
 else
   bash scripts/build.sh
 fi
@@ -30,6 +33,9 @@ jobs=$(nproc)
 cd "$dir"
 export GTK_A11Y=none NO_AT_BRIDGE=1
 ctest -L unit --output-on-failure --parallel "$jobs"
+if [ -n "${preload:-}" ]; then
+  export LD_PRELOAD="${preload# }" ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
+fi
 if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
   # One session bus for the GUI kind; each test is its own process on its own display.
   dbus-run-session -- ctest -L gui --output-on-failure --parallel "$jobs"
