@@ -170,6 +170,12 @@ TEST(UpdateDecision, OnlyHttpsLinksOrTheServicesOwnAreOffered) {
     EXPECT_EQ(shell::decideUpdate(reply("999.0", link), false, "1.0", "").show, Show::failure) << link;
   EXPECT_EQ(shell::decideUpdate(reply("999.0", "https://quorix.example/d"), false, "1.0", "").show,
             Show::newVersion);
+  // The package's own link follows the same rule; an unsafe one is left out.
+  auto withPackage = reply("999.0", "https://quorix.example/d");
+  withPackage["linux_url"] = "file:///etc/passwd";
+  EXPECT_EQ(shell::decideUpdate(withPackage, false, "1.0", "").package, "");
+  withPackage["linux_url"] = "https://quorix.example/quorix.deb";
+  EXPECT_EQ(shell::decideUpdate(withPackage, false, "1.0", "").package, "https://quorix.example/quorix.deb");
 }
 
 TEST(UpdateDecision, NewerOlderAndPostponed) {
