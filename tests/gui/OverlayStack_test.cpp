@@ -153,6 +153,7 @@ TEST_F(OverlayStackTest, ACardHoldsTheKeyboardUntilTheLastGoes) {
   EXPECT_TRUE(focusIn(window, stack->pin()));  // the card comes under the PIN
   store::setPin("1234");
   pin()->model()->entered("1234");
+  settle(pin()->model());
   loop->advance(kPause);
   ASSERT_EQ(stack->pin(), nullptr);
   EXPECT_TRUE(focusIn(window, stack->setup()));
@@ -180,6 +181,7 @@ TEST_F(OverlayStackTest, TheScreenTakesTheFocusBackByItselfWithoutAnAsker) {
   page.grab_focus();
   stack->changePin([] {});
   pin()->model()->entered("1234");
+  settle(pin()->model());
   loop->advance(kPause);
   ASSERT_EQ(pin()->model()->mode(), Mode::create);
   // The new PIN takes the old one's place: the page stays covered in between.

@@ -291,9 +291,16 @@ TEST_F(ShellTest, MenuItemsAndTheKeyboardFollowTheScreen) {
 
   store::setPin("1234");
   dynamic_cast<PinView*>(shell.lockView())->model()->entered("1234");
-  ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return shell.lockView() == nullptr; }));  // compared on a worker
   expectItems("unlocked", true, true);
-  EXPECT_TRUE(gtk_widget_has_focus(web));
+  // Back to the page, or to the setup card when its question came in while the PIN was
+  // being compared: then the card covers the page.
+  if (Gtk::Widget* setup = shell.setupView()) {
+    Gtk::Widget* now = shell.window().get_focus();
+    EXPECT_TRUE(now && (now == setup || now->is_ancestor(*setup)));
+  } else {
+    EXPECT_TRUE(gtk_widget_has_focus(web));
+  }
 
   shell.logout("");
   expectItems("signed out", false, false);
