@@ -13,7 +13,7 @@ dir=${QUORIX_FUZZ_DIR:-build-fuzz}
 QUORIX_FUZZ_PACKAGES=1 bash scripts/install-deps.sh
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(service_reply stored_files js_string download_name)
+[ ${#targets[@]} -gt 0 ] || targets=(service_reply stored_files js_string download_name bridge_message navigation)
 
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/Makefile" ] && generator=(-G Ninja)

@@ -11,7 +11,9 @@ const std::vector<Target>& targets() {
   static const std::vector<Target> all{{"service_reply", &serviceReply},
                                        {"stored_files", &storedFiles},
                                        {"js_string", &jsString},
-                                       {"download_name", &downloadName}};
+                                       {"download_name", &downloadName},
+                                       {"bridge_message", &bridgeMessage},
+                                       {"navigation", &navigation}};
   return all;
 }
 

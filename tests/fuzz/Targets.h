@@ -17,6 +17,10 @@ void storedFiles(std::string_view input);
 void jsString(std::string_view input);
 // A download name suggested by the page.
 void downloadName(std::string_view input);
+// A message the page posts to the bridge.
+void bridgeMessage(std::string_view input);
+// An address and the navigation decision for it.
+void navigation(std::string_view input);
 
 struct Target {
   const char* name;  // the corpus folder under tests/fuzz/corpus
