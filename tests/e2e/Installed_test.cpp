@@ -104,12 +104,7 @@ class Installed : public e2e::Journey {
   }
   std::string window() {
     std::string id;
-    waitFor([&] {
-      auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(client->pid()),
-                               "--name", "^Quorix$"});
-      id = found.out.substr(0, found.out.find('\n'));
-      return !id.empty();
-    });
+    waitFor([&] { return !(id = client->mainWindow()).empty(); });
     return id;
   }
 };

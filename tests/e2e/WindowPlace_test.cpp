@@ -25,12 +25,7 @@ class WindowPlace : public e2e::Journey {
  protected:
   std::string window() {
     std::string id;
-    waitFor([&] {
-      auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(client->pid()),
-                               "--name", "^Quorix$"});
-      id = found.out.substr(0, found.out.find('\n'));
-      return !id.empty();
-    });
+    waitFor([&] { return !(id = client->mainWindow()).empty(); });
     return id;
   }
   // The client window's place grown by the frame the window manager drew around it.
