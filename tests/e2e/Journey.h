@@ -30,6 +30,16 @@ class Journey : public testing::Test {
     auto responder = client->askUntil("responder", [](const std::string& r) { return r == "GtkText"; });
     ASSERT_EQ(responder.value_or("<none>"), "GtkText");
   }
+  // A step is up when its title is on screen (and the one before is gone) and its field has
+  // the keyboard: typing earlier could land in the step that is leaving.
+  void waitForStep(const std::string& title, const std::string& leaving = {}) {
+    auto shown = client->askUntil("texts", [&](const std::string& t) {
+      return t.find(" " + title + "\n") != std::string::npos &&
+             (leaving.empty() || t.find(" " + leaving + "\n") == std::string::npos);
+    });
+    ASSERT_TRUE(shown && shown->find(" " + title + "\n") != std::string::npos) << "no step «" << title << "»";
+    waitForFocusedField();
+  }
   // The signed-in dashboard: the session cookie itself is out of the page script's reach.
   void waitForCabinet() {
     const std::string probe = "js:location.pathname + ' ' + typeof window.quorixNative";
@@ -43,12 +53,12 @@ class Journey : public testing::Test {
     std::string code;
     ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
     // The code step replaces the address step as soon as the reply is in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    waitForStep("Код из письма", "Вход");
     ASSERT_TRUE(client->send("type:" + code + "\n"));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "token"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    waitForStep("Придумайте ПИН-код");
     ASSERT_TRUE(client->send("type:" + pin + "\n"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForStep("Повторите ПИН-код");
     ASSERT_TRUE(client->send("type:" + pin + "\n"));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "pin"); }));
     waitForCabinet();

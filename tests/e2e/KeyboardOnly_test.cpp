@@ -47,12 +47,12 @@ TEST_F(KeyboardOnly, FromTheEmailStepToTheCabinet) {
   ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
   // The code step replaces the address step as soon as the reply is in; its field takes the
   // keyboard a moment after it shows.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  waitForStep("Код из письма", "Вход");
   press(keysOf(code));
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "token"); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  waitForStep("Придумайте ПИН-код");
   press(keysOf("2468"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  waitForStep("Повторите ПИН-код");
   press(keysOf("2468"));
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "pin"); }));
   waitForCabinet();

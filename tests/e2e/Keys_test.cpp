@@ -233,18 +233,6 @@ TEST_F(Keys, LockAndZoomFromTheKeyboard) {
   EXPECT_FALSE(client->file("js.txt"));
 }
 
-TEST_F(Keys, SignOutFromTheMenuWhileTheServiceIsDown) {
-  signInWithNewPin("2468");
-  service->stop();
-  client->activateAction("logout");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  client->press("Return");  // "Выйти", the default button
-  ASSERT_TRUE(waitFor([&] {
-    return !std::filesystem::exists(client->dataDir() / "token") && !std::filesystem::exists(client->dataDir() / "pin");
-  }, 10));
-  waitForFocusedField();
-}
-
 }  // namespace
 
 namespace {
@@ -279,6 +267,32 @@ Box geometry(const std::string& window) {
     if (key == "HEIGHT") box.height = value;
   }
   return box;
+}
+
+// The question of the sign-out: the client's dialog over its window, once the window manager
+// has given it the keyboard.
+std::string activeQuestion(pid_t pid) {
+  std::string dialog;
+  waitFor([&] {
+    dialog.clear();
+    for (const auto& window : clientWindows(pid))
+      if (transient(window)) dialog = window;
+    return !dialog.empty() &&
+           runProcess({"/usr/bin/xdotool", "getactivewindow"}).out.substr(0, dialog.size()) == dialog;
+  }, 10);
+  return dialog;
+}
+
+TEST_F(Keys, SignOutFromTheMenuWhileTheServiceIsDown) {
+  signInWithNewPin("2468");
+  service->stop();
+  client->activateAction("logout");
+  ASSERT_FALSE(activeQuestion(client->pid()).empty()) << "the question comes as a dialog with the keyboard";
+  client->pressHere("Return");  // "Выйти", the default button
+  ASSERT_TRUE(waitFor([&] {
+    return !std::filesystem::exists(client->dataDir() / "token") && !std::filesystem::exists(client->dataDir() / "pin");
+  }, 10));
+  waitForFocusedField();
 }
 
 TEST_F(Keys, EscapeOnTheSignOutQuestionKeepsTheOperatorSignedIn) {
