@@ -79,7 +79,9 @@ TEST_F(Alerts, AFailedReplyKeepsThePopup) {
   ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); }));
   service->post("/dev/replies/fail", {{"times", 1}, {"message", "Не доставлено"}});
   ASSERT_TRUE(client->send("popup-quick\npopup-text:Слушаю\npopup-send\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  std::optional<e2e::Client::Texts> texts;
+  ASSERT_TRUE(waitFor([&] { return (texts = client->texts()) && texts->popupHasPart("Не доставлено"); }))
+      << "the popup says why: " << client->ask("texts").value_or("");
   client->remove("popup.png");
   ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); }, 5)) << "the popup went away";
   EXPECT_EQ(service->get("/dev/replies").dump().find("Слушаю"), std::string::npos);
