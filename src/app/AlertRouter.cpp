@@ -50,6 +50,7 @@ void AlertRouter::connectNotifier() {
   responses.answer = guarded(weak, [](AlertRouter& self, const std::string& id) {
     auto it = self.posted_.find(id);
     if (it == self.posted_.end() || self.locked()) return self.open(std::nullopt);
+    self.window_.presentForActivation();
     self.answer(it->second);
   });
   responses.reply = guarded(weak, [](AlertRouter& self, const std::string& id, const std::string& text) {

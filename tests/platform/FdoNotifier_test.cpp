@@ -76,6 +76,26 @@ TEST(FdoNotifier, ClicksAndAnswersComeBackByTheClientsId) {
   EXPECT_EQ(answers.opened.size(), 2u);
 }
 
+TEST(FdoNotifier, TheClicksActivationTokenComesBeforeItsAction) {
+  PrivateBus bus;
+  FakeNotificationServer server(bus.address());
+  std::vector<std::string> events;
+  auto id = identity();
+  id.activation = [&](const std::string& token) { events.push_back("token " + token); };
+  FdoNotifier notifier(id, nullptr, bus.address());
+  Answers answers;
+  Notifier::Responses responses = answers.responses();
+  responses.open = [&](const std::string& route) { events.push_back("open " + route); };
+  notifier.respond(responses);
+  notifier.post({"#/dialogs/7", "Анна", "раз", "#/dialogs/7", true});
+  ASSERT_TRUE(pumpUntil([&] { return server.calls().size() == 1; }));
+  server.activationToken(999, "not-ours_TIME1");
+  server.activationToken(server.calls()[0].id, "dunst_TIME4242");
+  server.invoke(server.calls()[0].id, "default");
+  ASSERT_TRUE(pumpUntil([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"token dunst_TIME4242", "open #/dialogs/7"}));
+}
+
 TEST(FdoNotifier, WhereTheServiceOffersInlineReplyTheReplyIsTypedInTheNotification) {
   PrivateBus bus;
   FakeNotificationServer server(bus.address(), {"actions", "body", "inline-reply"});

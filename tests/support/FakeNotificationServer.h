@@ -59,6 +59,10 @@ class FakeNotificationServer {
 
   // The operator clicked an action, typed a reply, closed a notification.
   void invoke(guint32 id, const std::string& action) { emit("ActionInvoked", g_variant_new("(us)", id, action.c_str())); }
+  // What dunst and KDE send just before the action of a click.
+  void activationToken(guint32 id, const std::string& token) {
+    emit("ActivationToken", g_variant_new("(us)", id, token.c_str()));
+  }
   void reply(guint32 id, const std::string& text) { emit("NotificationReplied", g_variant_new("(us)", id, text.c_str())); }
   void close(guint32 id) { emit("NotificationClosed", g_variant_new("(uu)", id, 2u)); }
   void setInhibited(bool on) {
@@ -88,6 +92,7 @@ class FakeNotificationServer {
       "</method>"
       "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
       "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+      "<signal name='ActivationToken'><arg type='u'/><arg type='s'/></signal>"
       "<signal name='NotificationReplied'><arg type='u'/><arg type='s'/></signal>"
       "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
       "<property name='Inhibited' type='b' access='read'/>"

@@ -17,6 +17,7 @@
 #include "platform/linux/GioUrlLauncher.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/UnityLauncherBadge.h"
+#include "platform/linux/WindowActivation.h"
 
 namespace desktop {
 
@@ -51,7 +52,8 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
   if (app)
     platform.notifier = std::make_shared<FdoNotifier>(
-        FdoNotifier::Identity{"Quorix", identity.desktopEntry, [identity] { return notificationIcon(identity); }},
+        FdoNotifier::Identity{"Quorix", identity.desktopEntry, [identity] { return notificationIcon(identity); },
+                              desktop::adoptActivationToken},
         std::make_shared<GioNotifier>(std::move(app)));
   else
     platform.notifier = std::make_shared<GioNotifier>(nullptr);

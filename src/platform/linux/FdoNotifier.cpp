@@ -186,7 +186,11 @@ struct FdoNotifier::State : std::enable_shared_from_this<State> {
   }
   void received(const std::string& member, GVariant* parameters) {
     guint32 id = 0;
-    if (member == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    if (member == "ActivationToken" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+      const char* token = nullptr;
+      g_variant_get(parameters, "(u&s)", &id, &token);
+      if (shown.count(id) && token && *token && identity.activation) identity.activation(token);
+    } else if (member == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
       const char* key = nullptr;
       g_variant_get(parameters, "(u&s)", &id, &key);
       auto it = shown.find(id);

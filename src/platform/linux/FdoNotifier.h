@@ -17,6 +17,9 @@ class FdoNotifier : public Notifier {
     std::string name;                   // the program's name the service shows
     std::string desktopEntry;           // the installed entry's id, without ".desktop"
     std::function<std::string()> icon;  // a theme icon name or a file path; asked once, at the first post
+    // Gets the desktop's token of the operator's click on one of ours (sent just before the
+    // action), so the window it brings forward may take the focus. May be empty.
+    std::function<void(const std::string&)> activation;
   };
   static constexpr const char* kCategory = "im.received";
   static constexpr const char* kAnswerAction = "answer";

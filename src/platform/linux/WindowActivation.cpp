@@ -16,6 +16,13 @@ std::string activationToken() {
   return token ? token : "";
 }
 
+void adoptActivationToken(const std::string& token) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (token.empty() || !display) return;
+  if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_startup_notification_id(display, token.c_str());
+  if (GDK_IS_WAYLAND_DISPLAY(display)) gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+}
+
 void presentWithToken(Gtk::Window& window, const std::string& token) {
   GdkDisplay* display = window.get_display() ? window.get_display()->gobj() : nullptr;
   if (token.empty() || !display) return window.present();

@@ -11,6 +11,9 @@ namespace desktop {
 // The token of the activation being handled (a second launch, an action activated over the
 // bus): GTK keeps the latest one on the display. Empty when it brought none.
 std::string activationToken();
+// Keeps `token` (from a notification the operator clicked) as the one of the activation being
+// handled, for the next activationToken().
+void adoptActivationToken(const std::string& token);
 // Brings the window forward with `token`, or as a plain present when it is empty.
 void presentWithToken(Gtk::Window& window, const std::string& token);
 
