@@ -13,8 +13,16 @@ if [ -z "$number" ]; then
   echo "with-display: Xvfb did not start" >&2
   exit 1
 fi
-DISPLAY=":$number" "$@"
+# The command gets a process group of its own: whatever it leaves running (a bus daemon of a
+# test, say) would keep ctest's output pipe open until the test's time is up.
+set -m
+DISPLAY=":$number" "$@" &
+command=$!
+wait "$command"
 rc=$?
+kill -TERM -- "-$command" 2>/dev/null
 kill "$server" 2>/dev/null
+for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $rc
