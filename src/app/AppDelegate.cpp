@@ -244,7 +244,11 @@ void AppDelegate::stopCabinet() {
   updateMenu();
 }
 
-void AppDelegate::updateMenu() { menubar_.setCabinet(cabinet_ != nullptr, overlays_ && overlays_->pin()); }
+void AppDelegate::updateMenu() {
+  const bool pin = overlays_ && overlays_->pin();
+  menubar_.setCabinet(cabinet_ != nullptr, pin);
+  if (platform().statusIcon) platform().statusIcon->setLockEnabled(cabinet_ != nullptr && !pin);
+}
 
 void AppDelegate::lock() {
   if (!overlays_ || overlays_->pin() || !overlayArea()) return;

@@ -76,9 +76,9 @@ class Panel {
     return out;
   }
   // Records the item's signals by name.
-  void listen() {
+  void listen(const char* interface = "org.kde.StatusNotifierItem", const char* path = "/StatusNotifierItem") {
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, nullptr, "org.kde.StatusNotifierItem", nullptr, "/StatusNotifierItem", nullptr,
+        bus_, nullptr, interface, nullptr, path, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
            gpointer self) {
@@ -261,6 +261,47 @@ TEST(StatusNotifierItem, TheMenuHasItsThreeItemsAndEachRunsItsCommand) {
   EXPECT_EQ(calls.open, 1);
   EXPECT_FALSE(panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
                           g_variant_new("(isvu)", 42, "clicked", g_variant_new_int32(0), 0u)));
+}
+
+TEST(StatusNotifierItem, LockIsGreyedWhileThereIsNothingToLock) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  panel.listen("com.canonical.dbusmenu", "/MenuBar");
+  const std::string name = watcher.registered().front();
+  auto enabled = [&](int id) {
+    GVariant* reply = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "GetProperty",
+                                 g_variant_new("(is)", id, "enabled"));
+    if (!reply) return std::string("<" + panel.error + ">");
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string out = g_variant_get_boolean(value) ? "on" : "off";
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return out;
+  };
+  auto click = [&](int id) {
+    GVariant* reply = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                 g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+    if (reply) g_variant_unref(reply);
+  };
+
+  item->setLockEnabled(false);
+  ASSERT_TRUE(pumpUntil([&] { return !panel.signals.empty(); }));
+  EXPECT_EQ(panel.signals.front().rfind("ItemsPropertiesUpdated([(2, {", 0), 0u) << panel.signals.front();
+  EXPECT_NE(panel.signals.front().find("'enabled': <false>"), std::string::npos) << panel.signals.front();
+  EXPECT_EQ(enabled(2), "off");
+  EXPECT_EQ(enabled(1), "on");
+  click(2);  // a panel that lets the click through anyway
+  EXPECT_EQ(calls.lock, 0);
+
+  item->setLockEnabled(true);
+  EXPECT_EQ(enabled(2), "on");
+  click(2);
+  EXPECT_EQ(calls.lock, 1);
 }
 
 TEST(StatusNotifierItem, NoBusAtAllIsNoIcon) {

@@ -10,6 +10,8 @@ class StatusIcon {
   virtual ~StatusIcon() = default;
   // `unread` messages and visitors waiting in the `inbox`; negative counts count as 0.
   virtual void setCounts(long long unread, long long inbox) = 0;
+  // «Заблокировать» is greyed while there is nothing to lock (no cabinet) or the PIN is up.
+  virtual void setLockEnabled(bool) {}
 
   // Each runs on the main loop; unset ones do nothing.
   std::function<void()> onActivate;  // the icon was clicked

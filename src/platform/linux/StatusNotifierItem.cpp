@@ -88,26 +88,26 @@ const char* labelOf(int id) {
   }
 }
 
-GVariant* itemProperties(int id) {
+GVariant* itemProperties(int id, bool lockEnabled) {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (id == kRoot) {
     g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
   } else {
     g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(labelOf(id)));
-    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(TRUE));
+    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(id != kLockItem || lockEnabled));
     g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(TRUE));
   }
   return g_variant_builder_end(&props);
 }
 
-GVariant* layoutOf(int id, bool withChildren) {
+GVariant* layoutOf(int id, bool withChildren, bool lockEnabled) {
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
   if (id == kRoot && withChildren)
     for (int child = kOpenItem; child <= kQuitItem; ++child)
-      g_variant_builder_add(&children, "v", layoutOf(child, false));
-  return g_variant_new("(i@a{sv}av)", id, itemProperties(id), &children);
+      g_variant_builder_add(&children, "v", layoutOf(child, false, lockEnabled));
+  return g_variant_new("(i@a{sv}av)", id, itemProperties(id, lockEnabled), &children);
 }
 
 GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
@@ -242,7 +242,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
     if (parent != kRoot && !isItem(parent)) return unknownItem();
     g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(u@(ia{sv}av))", kRevision, layoutOf(parent, depth != 0)));
+                                          g_variant_new("(u@(ia{sv}av))", kRevision, layoutOf(parent, depth != 0, self->lockEnabled_)));
     return;
   }
   if (name == "GetGroupProperties") {
@@ -253,7 +253,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     const gint32* values = static_cast<const gint32*>(g_variant_get_fixed_array(ids.get(), &count, sizeof(gint32)));
     for (gsize i = 0; i < count; ++i)
       if (values[i] == kRoot || isItem(values[i]))
-        g_variant_builder_add(&out, "(i@a{sv})", values[i], itemProperties(values[i]));
+        g_variant_builder_add(&out, "(i@a{sv})", values[i], itemProperties(values[i], self->lockEnabled_));
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &out));
     return;
   }
@@ -262,7 +262,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     const char* key = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &key);
     if (id != kRoot && !isItem(id)) return unknownItem();
-    GVariantPtr props(g_variant_ref_sink(itemProperties(id)));
+    GVariantPtr props(g_variant_ref_sink(itemProperties(id, self->lockEnabled_)));
     GVariantPtr value(g_variant_lookup_value(props.get(), key, nullptr));
     if (!value) return unknownItem();
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
@@ -310,7 +310,22 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
   g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no such method");
 }
 
+void StatusNotifierItem::setLockEnabled(bool on) {
+  if (on == lockEnabled_) return;
+  lockEnabled_ = on;
+  if (!bus_) return;
+  GVariantBuilder updated;
+  g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
+  g_variant_builder_add(&updated, "(i@a{sv})", static_cast<gint32>(kLockItem), itemProperties(kLockItem, on));
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, "com.canonical.dbusmenu", "ItemsPropertiesUpdated",
+                                g_variant_new("(a(ia{sv})@a(ias))", &updated,
+                                              g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
+                                nullptr);
+}
+
 void StatusNotifierItem::run(int menuItem) {
+  // A greyed item a panel still lets through does nothing.
+  if (menuItem == kLockItem && !lockEnabled_) return;
   // A copy: the action may replace the callbacks.
   std::function<void()> action = menuItem == kOpenItem   ? onOpen
                                  : menuItem == kLockItem ? onLock

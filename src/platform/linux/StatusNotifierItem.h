@@ -20,6 +20,7 @@ class StatusNotifierItem : public StatusIcon {
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   void setCounts(long long unread, long long inbox) override;
+  void setLockEnabled(bool on) override;
 
   // The well-known name the item is registered under.
   const std::string& busName() const { return busName_; }
@@ -45,4 +46,5 @@ class StatusNotifierItem : public StatusIcon {
   GObjectPtr<GDBusConnection> bus_;
   unsigned itemRegistration_ = 0, menuRegistration_ = 0, owner_ = 0, watcher_ = 0;
   long long unread_ = 0, inbox_ = 0;
+  bool lockEnabled_ = true;
 };
