@@ -106,6 +106,10 @@ void Popup::focus() {
   panel_->present();
 }
 
+void Popup::quickReply() {
+  if (panel_ && panel_->get_visible() && model_.message()) openQuick();
+}
+
 void Popup::openQuick() {
   model_.setQuick(true);
   focus();

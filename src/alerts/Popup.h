@@ -43,6 +43,9 @@ class Popup : public std::enable_shared_from_this<Popup> {
   void hide();
   // The quick row: opens it, brings the panel forward with the keyboard, then the reply field.
   void openQuick();
+  // The operator's shortcut to the card on show: its quick row with the keyboard. Nothing
+  // while no card is up.
+  void quickReply();
   void focus();
 
  private:

@@ -87,6 +87,11 @@ PopupView::PopupView(PopupModel& model, std::function<void()> openQuick)
   bar_.set_size_request(-1, 44);
   for (auto [button, title] : {std::pair{&answer_, "Ответ"}, {&quick_, "Быст. ответ"}, {&later_, "Позже"}}) {
     button->set_label(title);
+    // Large text wraps inside the button's third rather than pushing «Позже» off the card.
+    if (auto* label = dynamic_cast<Gtk::Label*>(button->get_child())) {
+      label->set_wrap(true);
+      label->set_justify(Gtk::Justification::CENTER);
+    }
     ui::a11y::name(*button, title);
     button->add_css_class("flat");
     button->add_css_class("quorix-popup-action");

@@ -302,6 +302,9 @@ MenuCommands AppDelegate::menuCommands() {
     s.mainWindow_->present();
     if (s.cabinet_) s.cabinet_->open("#/dialogs");
   });
+  c.quickReply = with([](AppDelegate& s) {
+    if (s.router_) s.router_->popup().quickReply();
+  });
   c.openSite = [urls = platform().urls] {
     if (urls) urls->open(api::base().appending("app"));
   };

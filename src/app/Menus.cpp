@@ -137,6 +137,8 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   }, {"<Primary>w"});
   // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
   add(kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});
+  // Not Ctrl+R with Shift ignored: GTK takes the exact match over the reload's.
+  add(kQuickReply, orNothing(commands.quickReply), {"<Primary><Shift>r"});
   add(kOpenSite, orNothing(commands.openSite));
 
   auto bar = Gio::Menu::create();
@@ -160,7 +162,8 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
                                           item("Обычный размер", kZoomReset)}),
                              }));
   bar->append_submenu("Окно", sections({section({item("Свернуть", kMinimize), item("Закрыть окно", kCloseWindow),
-                                                 item("Диалоги", kShowDialogs)})}));
+                                                 item("Диалоги", kShowDialogs),
+                                                 item("Быстрый ответ", kQuickReply)})}));
   bar->append_submenu("Справка", sections({section({item("Открыть кабинет в браузере", kOpenSite)})}));
   // GTK takes a menu bar only from a registered application (the shell's is, from startup on).
   if (app->is_registered()) app->set_menubar(bar);

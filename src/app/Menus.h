@@ -28,6 +28,9 @@ struct MenuCommands {
   std::function<void()> toggleLoginItem;  // "Открывать при входе в систему"; sets the mark after
   std::function<void()> logout;           // "Выйти из аккаунта…" (asks first)
   std::function<void()> showDialogs;      // "Диалоги", Shift+Ctrl+0
+  // "Быстрый ответ", Shift+Ctrl+R: the popup's reply field for the message it shows, from
+  // whichever window of the client has the keyboard (the popup never takes it by itself).
+  std::function<void()> quickReply;
   std::function<void()> openSite;         // "Открыть кабинет в браузере"
   // The platform's own; when empty, hide closes every window of the application and quit
   // ends it.
@@ -67,6 +70,7 @@ inline constexpr const char* kZoomReset = "zoom-reset";
 inline constexpr const char* kMinimize = "minimize";
 inline constexpr const char* kCloseWindow = "close-window";
 inline constexpr const char* kShowDialogs = "show-dialogs";
+inline constexpr const char* kQuickReply = "quick-reply";
 inline constexpr const char* kOpenSite = "open-site";
 }  // namespace menu
 

@@ -65,6 +65,7 @@ class CabinetView : public Gtk::Overlay {
   void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
   WebKitWebView* web() const { return web_.get(); }
   bool offlineShown() const;
+  const Gtk::Label& offlineBanner() const { return offline_; }
   bool crashShown() const;
   bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
   CrashBanner& crashBanner() { return crashed_; }

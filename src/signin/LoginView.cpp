@@ -108,14 +108,9 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::text(countdown_, "", 14, Weight::regular, Color::muted);
   ui::a11y::describe(other_, "Вернуться к вводу почты");
   countdown_.set_wrap(false);
-  countdown_.set_hexpand(true);
   resendRow_.set_valign(Gtk::Align::CENTER);
   resendRow_.append(resend_);
   resendRow_.append(countdown_);
-  auto* space = Gtk::make_managed<Gtk::Box>();
-  space->set_hexpand(true);
-  resendRow_.append(*space);
-  other_.set_halign(Gtk::Align::END);
   resendRow_.append(other_);
   codeStep_.append(resendRow_);
   ui::text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",

@@ -13,6 +13,7 @@
 #include "ui/DigitsField.h"
 #include "ui/LinkButton.h"
 #include "ui/Sheet.h"
+#include "ui/WrapRow.h"
 
 class Timer;
 class UrlLauncher;
@@ -42,7 +43,7 @@ class LoginView : public ui::Sheet {
   Gtk::Box emailStep_{Gtk::Orientation::VERTICAL, 14};
   Gtk::Label emailTitle_, note_, emailMessage_, newUser_, registerHint_, passwordHint_;
   Gtk::Entry email_;
-  Gtk::Box registerRow_{Gtk::Orientation::HORIZONTAL, 4};
+  ui::WrapRow registerRow_{4};
   ui::LinkButton register_;
   ui::DarkButton getCode_;
 
@@ -50,7 +51,7 @@ class LoginView : public ui::Sheet {
   Gtk::Label codeTitle_, chip_, sentHint_, codeMessage_, countdown_, sender_;
   ui::DigitsField code_;
   Gtk::Spinner progress_;
-  Gtk::Box resendRow_{Gtk::Orientation::HORIZONTAL, 8};
+  ui::WrapRow resendRow_{8, true};  // «Другая почта» at the far end
   ui::LinkButton resend_, other_;
 
   std::shared_ptr<Timer> focusTimer_;

@@ -39,6 +39,10 @@ PinView::PinView(std::shared_ptr<PinModel> model)
 
   ui::setFont(fingerprintLabel_, 14, Weight::regular);
   fingerprintLabel_.set_text("Открывать по отпечатку пальца");
+  // On two lines beside the switch when large text leaves no room for one.
+  fingerprintLabel_.set_wrap(true);
+  fingerprintLabel_.set_wrap_mode(Pango::WrapMode::WORD);
+  fingerprintLabel_.set_xalign(0);
   fingerprintRow_.set_halign(Gtk::Align::CENTER);
   fingerprintRow_.append(fingerprintLabel_);
   fingerprintSwitch_.set_valign(Gtk::Align::CENTER);

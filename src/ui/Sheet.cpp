@@ -1,15 +1,20 @@
 #include "ui/Sheet.h"
 
+#include <algorithm>
+
 #include "ui/Accessible.h"
 
 namespace ui {
 
 namespace {
 constexpr int kMargin = 40;
+// Above and below the content when the window is too short for the full margin (large text).
+constexpr int kTightMargin = 16;
 }
 
 // A fixed-width frame: its width never follows the content (long texts wrap instead), its
-// height does.
+// height does, with 40 points above and below the content where the window has room and down
+// to 16 where it has not.
 class Sheet::Card : public Gtk::Widget {
  public:
   explicit Card(Gtk::Widget& child) : Glib::ObjectBase("QuorixCard"), child_(child) {
@@ -30,10 +35,15 @@ class Sheet::Card : public Gtk::Widget {
     }
     int ignored = 0;
     child_.measure(orientation, kCardWidth, minimum, natural, ignored, ignored);
+    minimum += 2 * kTightMargin;
+    natural += 2 * kMargin;
   }
 
   void size_allocate_vfunc(int width, int height, int baseline) override {
-    child_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    int minimum = 0, natural = 0, ignored = 0;
+    child_.measure(Gtk::Orientation::VERTICAL, width, minimum, natural, ignored, ignored);
+    const int margin = std::clamp((height - natural) / 2, kTightMargin, kMargin);
+    child_.size_allocate(Gtk::Allocation(0, margin, width, std::max(0, height - 2 * margin)), baseline);
   }
 
  private:
@@ -44,7 +54,8 @@ Sheet::Sheet() : Gtk::Box(Gtk::Orientation::VERTICAL) {
   add_css_class("quorix-sheet");
   set_hexpand(true);
   set_vexpand(true);
-  stack_.set_margin(kMargin);
+  stack_.set_margin_start(kMargin);
+  stack_.set_margin_end(kMargin);
   stack_.append(logo_);
   card_ = std::make_unique<Card>(stack_);
   a11y::role(*card_, GTK_ACCESSIBLE_ROLE_GROUP);

@@ -23,23 +23,44 @@ void setStateClass(Gtk::Widget& widget, FieldState state) {
 }
 
 namespace {
+constexpr const char* kA11ySchema = "org.gnome.desktop.a11y.interface";
+
+// GNOME's accessibility settings, where the schema is installed; kept for its change signal.
+Glib::RefPtr<Gio::Settings> a11ySettings() {
+  static Glib::RefPtr<Gio::Settings> settings = [] {
+    Glib::RefPtr<Gio::Settings> made;
+    if (auto source = Gio::SettingsSchemaSource::get_default())
+      if (auto found = source->lookup(kA11ySchema, true); found && found->has_key("high-contrast"))
+        made = Gio::Settings::create(kA11ySchema);
+    return made;
+  }();
+  return settings;
+}
+
+Glib::RefPtr<Gtk::CssProvider>& kitProvider() {
+  static Glib::RefPtr<Gtk::CssProvider> provider;
+  return provider;
+}
+
+// The desktop changed its contrast: the kit's colours follow at once, on every screen shown.
+void reloadKit() {
+  if (kitProvider()) kitProvider()->load_from_data(kitCss());
+}
+}  // namespace
+
 // The desktop's high-contrast setting: GNOME's accessibility key, or a high-contrast theme.
 Contrast desktopContrast() {
-  if (auto source = Gio::SettingsSchemaSource::get_default()) {
-    const char* schema = "org.gnome.desktop.a11y.interface";
-    if (auto found = source->lookup(schema, true); found && found->has_key("high-contrast"))
-      if (Gio::Settings::create(schema)->get_boolean("high-contrast")) return Contrast::high;
-  }
+  if (auto settings = a11ySettings(); settings && settings->get_boolean("high-contrast")) return Contrast::high;
   if (auto settings = Gtk::Settings::get_default()) {
     Glib::ustring theme = settings->property_gtk_theme_name().get_value();
     if (theme.find("HighContrast") != Glib::ustring::npos) return Contrast::high;
   }
   return Contrast::normal;
 }
-}  // namespace
 
 std::string kitCss() {
-  std::string css = paletteCss(desktopContrast());
+  const Contrast contrast = desktopContrast();
+  std::string css = paletteCss(contrast) + popupCss(contrast);
   for (Color color : kPalette) css += "." + colorClass(color) + " { color: @" + name(color) + "; }\n";
   return css + fontCss();
 }
@@ -54,9 +75,11 @@ void installStyle() {
   screens->load_from_resource(resources::path("style.css"));
   Gtk::StyleContext::add_provider_for_display(display, screens, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // Added second at the same priority, so GTK asks it first: its classes win over the file's.
-  auto kit = Gtk::CssProvider::create();
-  kit->load_from_data(kitCss());
-  Gtk::StyleContext::add_provider_for_display(display, kit, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  kitProvider() = Gtk::CssProvider::create();
+  kitProvider()->load_from_data(kitCss());
+  Gtk::StyleContext::add_provider_for_display(display, kitProvider(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (auto settings = a11ySettings()) settings->signal_changed("high-contrast").connect([](const Glib::ustring&) { reloadKit(); });
+  if (auto settings = Gtk::Settings::get_default()) settings->property_gtk_theme_name().signal_changed().connect([] { reloadKit(); });
 }
 
 }  // namespace ui

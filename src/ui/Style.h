@@ -15,6 +15,10 @@ namespace ui {
 // resource bundle's style.css, then kitCss(). Runs once.
 void installStyle();
 
+// What the desktop asks for now: high contrast by GNOME's accessibility setting or a
+// high-contrast theme. installStyle() follows its changes while the client runs.
+Contrast desktopContrast();
+
 // The rules made from the code's constants: the palette as @define-color, a class per
 // colour and the text classes behind setFont.
 std::string kitCss();

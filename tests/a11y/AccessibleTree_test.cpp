@@ -12,6 +12,9 @@
 #include "alerts/Popup.h"
 #include "alerts/PopupView.h"
 #include "app/ScreenFrame.h"
+#include "cabinet/CabinetView.h"
+#include "cabinet/rules/OfflineRetry.h"
+#include "service/API.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"
 #include "signin/LoginView.h"
@@ -221,6 +224,29 @@ TEST(AccessibleTree, Popup) {
   expectRole(const_cast<Gtk::Label&>(view->errorLabel()), GTK_ACCESSIBLE_ROLE_ALERT);
   popup.reset();
   pumpPending();
+}
+
+// Nothing answers at the service's address: the banner that takes the page's place is an
+// alert, read out by its text when it appears.
+TEST(AccessibleTree, TheOfflineBanner) {
+  ui::installStyle();
+  loopback::isolateProxySettings();
+  auto loop = ManualLoop::install();
+  loopback::Listener closed([](const loopback::Request&, loopback::Response&) {});
+  ASSERT_TRUE(closed.start(0));
+  const std::string origin = closed.origin();
+  closed.stop();  // the port is free: the connection is refused
+  prefs::domain().set("server", origin);
+  CabinetView view("tok-1", Platform{});
+  widgets::Shown shown(view);
+  ASSERT_TRUE(pumpUntil([&] { return view.offlineShown(); }, 20));
+  auto& banner = const_cast<Gtk::Label&>(view.offlineBanner());
+  expectRole(banner, GTK_ACCESSIBLE_ROLE_ALERT);
+  const std::string text = cabinet::offlineBannerText(api::serviceHost());
+  EXPECT_EQ(std::string(banner.get_text()), text);
+  expectProperty(banner, GTK_ACCESSIBLE_PROPERTY_LABEL, text);
+  expectAllNamed(view, "offline cabinet");  // the page hidden, nothing unnamed left
+  loop->drain();
 }
 
 }  // namespace

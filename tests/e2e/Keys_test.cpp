@@ -172,6 +172,41 @@ TEST_F(Keys, CtrlQEndsTheProcessWithThePopupOpen) {
   ASSERT_TRUE(client->waitForExit());
 }
 
+// The popup never takes the keyboard by itself: Ctrl+Shift+R, pressed in the client, opens the
+// quick reply of the card on show with the reply field ready for typing.
+TEST_F(Keys, CtrlShiftRReachesTheQuickReplyOfTheCardOnShow) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});
+  signInWithNewPin("2468");
+  client->press("ctrl+w");
+  ASSERT_TRUE(hidden());
+  service->post("/dev/visitor/message", {{"text", "Do you deliver to Kazan?"}, {"visitor", "Zoya"}});
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); }));
+  // Back to the window from the launcher; the card stays up in its corner.
+  ASSERT_TRUE(client->launchAgain());
+  ASSERT_TRUE(shown());
+  const std::string window = client->mainWindow();
+  auto active = [] { return runProcess({"/usr/bin/xdotool", "getactivewindow"}).out; };
+  auto isMain = [&] {
+    auto a = active();
+    return !a.empty() && std::stoul(a) == std::stoul(window);
+  };
+  ASSERT_TRUE(waitFor(isMain));
+
+  e2e::Client::pressHere("ctrl+shift+r");
+  // The card has the keyboard, in a window of its own.
+  ASSERT_TRUE(waitFor([&] { return e2e::Client::activePid() == client->pid() && !active().empty() && !isMain(); }));
+  runProcess({"/usr/bin/xdotool", "type", "--delay", "40", "Yes, we do"});
+  e2e::Client::pressHere("Return");
+  ASSERT_TRUE(waitFor([&] { return e2e::contains(service->get("/dev/replies").dump(), "Yes, we do"); }))
+      << service->get("/dev/replies").dump();
+
+  // No card on show: the keys change nothing and the window keeps the keyboard.
+  client->press("ctrl+shift+r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(isMain());
+  EXPECT_TRUE(client->ask("state"));
+}
+
 TEST_F(Keys, CtrlQEndsTheProcessWithADialogOpen) {
   signInWithNewPin("2468");
   const std::string window = client->mainWindow();

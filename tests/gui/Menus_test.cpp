@@ -46,7 +46,8 @@ const std::vector<Menu> kMenubar = {
     {"Окно",
      {{{"Свернуть", "minimize", {"<Control>m"}},
        {"Закрыть окно", "close-window", {"<Control>w"}},
-       {"Диалоги", "show-dialogs", {"<Shift><Control>0", "<Control>parenright"}}}}},
+       {"Диалоги", "show-dialogs", {"<Shift><Control>0", "<Control>parenright"}},
+       {"Быстрый ответ", "quick-reply", {"<Shift><Control>r"}}}}},
     {"Справка", {{{"Открыть кабинет в браузере", "open-site", {}}}}},
 };
 
@@ -91,6 +92,7 @@ struct Recorder {
     c.toggleLoginItem = count("login-item");
     c.logout = count("logout");
     c.showDialogs = count("show-dialogs");
+    c.quickReply = count("quick-reply");
     c.openSite = count("open-site");
     c.hide = count("hide");
     c.quit = count("quit");
@@ -106,7 +108,7 @@ struct Recorder {
 };
 
 const std::vector<std::string> kShellCommands = {"about", "check-update", "login-item", "logout", "show-dialogs",
-                                                 "open-site", "hide", "quit"};
+                                                 "quick-reply", "open-site", "hide", "quit"};
 const std::vector<std::string> kCabinetCommands = {"lock", "change-pin", "reload", "zoom-in", "zoom-out",
                                                    "zoom-reset"};
 

@@ -98,6 +98,30 @@ TEST_F(PopupTest, QuickReplyThroughTheCard) {
   EXPECT_FALSE(popup->model().message());
 }
 
+// Shift+Ctrl+R: the quick row of the card on show, never a card of its own.
+TEST_F(PopupTest, TheShortcutOpensTheQuickRowOfTheCardOnShow) {
+  popup->quickReply();
+  EXPECT_EQ(popup->panel(), nullptr);
+  EXPECT_FALSE(popup->model().quick());
+  popup->prepare();
+  popup->quickReply();
+  EXPECT_FALSE(popup->panel()->get_visible());
+  EXPECT_FALSE(popup->model().quick());
+
+  popup->show(kMessage);
+  popup->quickReply();
+  EXPECT_TRUE(popup->model().quick());
+  EXPECT_TRUE(popup->view()->replyRowShown());
+  int w = 0, h = 0;
+  popup->panel()->get_default_size(w, h);
+  EXPECT_EQ(h, 236);
+
+  click(popup->view()->laterButton());
+  popup->quickReply();
+  EXPECT_FALSE(popup->panel()->get_visible());
+  EXPECT_FALSE(popup->model().message());
+}
+
 TEST_F(PopupTest, BarButtons) {
   popup->show(kMessage);
   click(popup->view()->answerButton());

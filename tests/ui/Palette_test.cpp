@@ -68,3 +68,29 @@ TEST(Palette, HighContrastMeetsWcagAA) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup's card, bar and error line as drawn normally; in high contrast white text on the
+// card, the bar and the count's pill, the error line on the card and the card's green on
+// white (the badge, «Отправить») all read at WCAG AA.
+TEST(Palette, ThePopupsColoursAndTheirHighContrast) {
+  using ui::Contrast;
+  using ui::PopupColor;
+  auto same = [](ui::Rgb a, ui::Rgb b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+  EXPECT_TRUE(same(ui::rgb(PopupColor::card, Contrast::normal), {18, 122, 69}));
+  EXPECT_TRUE(same(ui::rgb(PopupColor::bar, Contrast::normal), {14, 98, 55}));
+  EXPECT_TRUE(same(ui::rgb(PopupColor::error, Contrast::normal), {255, 217, 217}));
+  EXPECT_TRUE(same(ui::rgb(PopupColor::more, Contrast::normal), {70, 151, 110}));  // white at 22 % on the card
+  EXPECT_EQ(ui::popupCss(),
+            "@define-color popupGreen #127A45;\n@define-color popupBar #0E6237;\n"
+            "@define-color popupError #FFD9D9;\n@define-color popupMore #46976E;\n");
+  const ui::Rgb white{255, 255, 255};
+  for (PopupColor behind : {PopupColor::card, PopupColor::bar, PopupColor::more})
+    EXPECT_GE(ui::contrastRatio(white, ui::rgb(behind, Contrast::high)), 4.5) << static_cast<int>(behind);
+  EXPECT_GE(ui::contrastRatio(ui::rgb(PopupColor::error, Contrast::high), ui::rgb(PopupColor::card, Contrast::high)),
+            4.5);
+  EXPECT_GE(ui::contrastRatio(ui::rgb(PopupColor::card, Contrast::high), white), 4.5);
+}
+
+}  // namespace

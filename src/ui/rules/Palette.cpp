@@ -79,4 +79,25 @@ std::string paletteCss(Contrast contrast) {
   return css;
 }
 
+Rgb rgb(PopupColor color, Contrast contrast) {
+  const bool high = contrast == Contrast::high;
+  switch (color) {
+    case PopupColor::card: return high ? Rgb{10, 84, 47} : Rgb{18, 122, 69};
+    case PopupColor::bar: return high ? Rgb{6, 58, 32} : Rgb{14, 98, 55};
+    case PopupColor::error: return high ? Rgb{255, 230, 230} : Rgb{255, 217, 217};
+    case PopupColor::more: return high ? Rgb{6, 58, 32} : Rgb{70, 151, 110};
+  }
+  return {0, 0, 0};
+}
+
+std::string popupCss(Contrast contrast) {
+  const std::pair<PopupColor, const char*> names[] = {{PopupColor::card, "popupGreen"},
+                                                      {PopupColor::bar, "popupBar"},
+                                                      {PopupColor::error, "popupError"},
+                                                      {PopupColor::more, "popupMore"}};
+  std::string css;
+  for (auto [color, name] : names) css += std::string("@define-color ") + name + " " + hexOf(rgb(color, contrast)) + ";\n";
+  return css;
+}
+
 }  // namespace ui

@@ -29,4 +29,13 @@ std::string hex(Color color);
 // One "@define-color name #RRGGBB;" line per colour, in palette order.
 std::string paletteCss(Contrast contrast = Contrast::normal);
 
+// The popup's own colours: its card ("popupGreen", also the badge's and the send button's
+// text), its button bar ("popupBar"), the error line under the reply ("popupError") and the
+// pill that counts the waiting messages ("popupMore", white at 22 % over the card). White
+// text and the card's green on white meet WCAG AA in high contrast.
+enum class PopupColor { card, bar, error, more };
+Rgb rgb(PopupColor color, Contrast contrast);
+// Their "@define-color" lines, in that order.
+std::string popupCss(Contrast contrast = Contrast::normal);
+
 }  // namespace ui
