@@ -10,18 +10,17 @@ constexpr int kStackedGap = 4;  // between stacked items
 
 WrapRow::WrapRow(int spacing, bool endLast) : Glib::ObjectBase("QuorixWrapRow"), spacing_(spacing), endLast_(endLast) {}
 
+// The children are asked of GTK, not kept: an owner's member may go before the row does.
 WrapRow::~WrapRow() {
-  for (Gtk::Widget* child : children_) child->unparent();
+  while (Gtk::Widget* child = get_first_child()) child->unparent();
 }
 
-void WrapRow::append(Gtk::Widget& child) {
-  child.set_parent(*this);
-  children_.push_back(&child);
-}
+void WrapRow::append(Gtk::Widget& child) { child.set_parent(*this); }
 
 std::vector<Gtk::Widget*> WrapRow::shown() const {
   std::vector<Gtk::Widget*> out;
-  for (Gtk::Widget* child : children_)
+  auto* self = const_cast<WrapRow*>(this);
+  for (Gtk::Widget* child = self->get_first_child(); child; child = child->get_next_sibling())
     if (child->get_visible()) out.push_back(child);
   return out;
 }

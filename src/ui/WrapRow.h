@@ -31,7 +31,6 @@ class WrapRow : public Gtk::Widget {
 
   int spacing_;
   bool endLast_;
-  std::vector<Gtk::Widget*> children_;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "ui/LinkButton.h"
 #include "ui/Resources.h"
 #include "ui/Sheet.h"
+#include "ui/WrapRow.h"
 
 namespace {
 
@@ -217,6 +218,23 @@ TEST(KitLinkButton, RunsItsActionAndDrawsInItsColour) {
     // No chrome: as tall as its text.
     EXPECT_LE(link.get_height(), label->get_height() + 1);
   }
+}
+
+TEST(KitWrapRow, ItemsThatGoBeforeTheRowLeaveItWhole) {
+  // A view declares the row before its items, so the items are destroyed first.
+  const GLogLevelFlags was = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+  {
+    struct View {
+      ui::WrapRow row{4};
+      Gtk::Label text{"Новый пользователь?"};
+      Gtk::Button link{"Зарегистрироваться"};
+    } view;
+    view.row.append(view.text);
+    view.row.append(view.link);
+    EXPECT_TRUE(view.row.fitsOneLine(1000));
+    EXPECT_FALSE(view.row.fitsOneLine(10));
+  }
+  g_log_set_always_fatal(was);
 }
 
 }  // namespace
