@@ -75,7 +75,8 @@ std::string joined(const Order& order) {
 }
 
 void expectOrder(Gtk::Window& window, const Order& expected, const std::string& screen) {
-  pumpPending();
+  // Tab goes by where the controls are: the screen's change must be laid out first.
+  widgets::waitForFrame(window);
   EXPECT_EQ(joined(tabOrder(window, expected.front())), joined(expected)) << screen;
 }
 

@@ -128,6 +128,20 @@ inline Rgb textColor(Gtk::Widget& widget) {
           static_cast<int>(c.get_blue() * 255 + 0.5)};
 }
 
+// Waits for a frame laid out and drawn after this call: focus moves and pictures go by the
+// allocations, which only a frame brings up to date.
+inline void waitForFrame(Gtk::Widget& widget) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
+  if (!clock) return pumpPending();
+  bool painted = false;
+  gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  widget.queue_resize();
+  pumpUntil([&] { return painted; }, 3);
+  g_signal_handler_disconnect(clock, handler);
+  pumpPending();
+}
+
 // A shown widget drawn the way its window draws it.
 class Picture {
  public:
