@@ -8,6 +8,7 @@
 - soak: BENCH_SOAK (3000) messages into 100 conversations at about 60 a second; the UI
   process's PSS and RSS after the first 300 and at the end."""
 import os
+import shutil
 import statistics
 import subprocess
 import time
@@ -78,9 +79,12 @@ def soak(b, pid):
         r = b.call("POST", "/dev/visitor/message", body)
         if len(dialogs) < 100:
             dialogs.append(r["dialog"])
-        if i + 1 in (300, SOAK):
+        if i + 1 in (300, SOAK) or (i + 1) % 500 == 0:
             time.sleep(3)  # the page's next poll and the alerts it raises
             samples[i + 1] = (b.pss_kib(pid) / 1024, rss_kib(pid) / 1024)
+            if os.environ.get("BENCH_SOAK_SMAPS"):  # to see what grew
+                with open(os.path.join(os.environ["BENCH_SOAK_SMAPS"], f"soak-{i + 1}.smaps"), "w") as f:
+                    f.write(open(f"/proc/{pid}/smaps").read())
         else:
             time.sleep(1 / 60)
     return samples
@@ -88,6 +92,10 @@ def soak(b, pid):
 
 def run(b):
     result = {}
+    # The desktop's notification daemon, as an operator has one.
+    daemon = subprocess.Popen(["dunst"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
+        if shutil.which("dunst") else None
+    time.sleep(0.5)
     for side in ("client", "bare"):
         pid, cover = up(b, side)
         first = b.call("POST", "/dev/visitor/message", {"text": "Здравствуйте", "visitor": "Анна"})
@@ -97,6 +105,9 @@ def run(b):
             result[side]["soak"] = soak(b, pid)
         b.stop(cover)
         b.stop(pid)
+    if daemon:
+        daemon.terminate()
+        daemon.wait()
     return result
 
 
@@ -110,7 +121,9 @@ def report(result):
     else:
         print("page notify -> popup drawn: no figure (popup not seen)")
     s = result["client"].get("soak", {})
-    if len(s) == 2:
+    if 300 in s and SOAK in s:
         (p0, r0), (p1, r1) = s[300], s[SOAK]
+        print("  soak samples (messages: PSS, RSS MiB): " +
+              ", ".join(f"{n}: {p:.1f}, {r:.1f}" for n, (p, r) in sorted(s.items())))
         print(f"soak, {SOAK} messages, UI process: PSS {p0:.1f} -> {p1:.1f} MiB ({(p1 / p0 - 1) * 100:+.1f} %), "
               f"RSS {r0:.1f} -> {r1:.1f} MiB ({(r1 / r0 - 1) * 100:+.1f} %), after 300 -> at the end")
