@@ -2,6 +2,9 @@
 // ephemeral network session, the session cookie set, then the page loaded.
 // Usage: quorix_bench_bare_webkit URL COOKIE_VALUE (the cookie is read from the environment
 // variable BENCH_COOKIE when COOKIE_VALUE is "-", so it is not on the command line).
+// With BENCH_POPUP=1 the page's "notify" messages show a bare window of the popup's size
+// (built hidden at start, its label set to the message's text; a click hides it): the page's
+// and the engine's own cost of a post, for the popup row.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -16,10 +19,53 @@ static void cookieAdded(GObject* source, GAsyncResult* result, gpointer view) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
 }
 
+static GtkWidget* popup;
+static GtkWidget* popupText;
+
+static void posted(WebKitUserContentManager* manager, JSCValue* value, gpointer data) {
+  (void)manager;
+  (void)data;
+  JSCValue* type = jsc_value_object_get_property(value, "type");
+  char* kind = jsc_value_to_string(type);
+  if (g_strcmp0(kind, "notify") == 0) {
+    JSCValue* body = jsc_value_object_get_property(value, "body");
+    char* text = jsc_value_to_string(body);
+    gtk_label_set_text(GTK_LABEL(popupText), text);
+    gtk_widget_set_visible(popup, TRUE);
+    g_free(text);
+    g_object_unref(body);
+  }
+  g_free(kind);
+  g_object_unref(type);
+}
+
+static void clicked(GtkGestureClick* gesture, int n, double x, double y, gpointer data) {
+  (void)gesture, (void)n, (void)x, (void)y, (void)data;
+  gtk_widget_set_visible(popup, FALSE);
+}
+
+static void buildPopup(GtkApplication* app, WebKitUserContentManager* content) {
+  popup = gtk_window_new();
+  gtk_window_set_application(GTK_WINDOW(popup), app);
+  gtk_window_set_decorated(GTK_WINDOW(popup), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(popup), 400, 206);
+  popupText = gtk_label_new("");
+  gtk_window_set_child(GTK_WINDOW(popup), popupText);
+  GtkGesture* click = gtk_gesture_click_new();
+  g_signal_connect(click, "pressed", G_CALLBACK(clicked), NULL);
+  gtk_widget_add_controller(popupText, GTK_EVENT_CONTROLLER(click));
+  gtk_widget_realize(popup);
+  g_signal_connect(content, "script-message-received::quorix", G_CALLBACK(posted), NULL);
+  webkit_user_content_manager_register_script_message_handler(content, "quorix", NULL);
+}
+
 static void activate(GtkApplication* app, gpointer data) {
   (void)data;
   WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
-  GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, NULL);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (getenv("BENCH_POPUP")) buildPopup(app, content);
+  GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, "user-content-manager", content, NULL);
+  g_object_unref(content);
   GtkWidget* window = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);

@@ -265,6 +265,9 @@ for i in range(runs):
     stop(pid)
     print(f"run {i + 1}/{runs} done", file=sys.stderr)
 
+import alert_rows  # noqa: E402  (beside this file)
+alerts = alert_rows.run(sys.modules[__name__])
+
 med = {side: {k: statistics.median(v) for k, v in rows.items()} for side, rows in r.items()}
 c, b = med["client"], med["bare"]
 print(f"medians of {runs} alternating runs")
@@ -277,6 +280,7 @@ rows = [("launch -> first frame (s)", "launch", "launch"),
 for label, ck, bk in rows:
     print(f"{label:44} {c[ck]:10.3f} {b[bk]:10.3f} {c[ck] / b[bk] if b[bk] else float('nan'):6.2f}x")
 print(f"  of which: unlock screen drawn {c['unlock_drawn']:.3f} s, last digit -> request {c['digit_to_page']:.3f} s")
+alert_rows.report(alerts)
 for pid in list(procs):
     stop(pid)
 service.terminate()

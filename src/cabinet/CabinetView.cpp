@@ -66,17 +66,16 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   auto content = adoptGObject(webkit_user_content_manager_new());
   WeakHandler::attach(content.get(), "quorix", cabinet::kBridgeWorld,
                       lifetime_.guard([this](const std::string& json) { receive(json); }));
+  WeakHandler::attach(content.get(), cabinet::kEditingHandler, cabinet::kBridgeWorld,
+                      lifetime_.guard([this](const std::string&) { loadSpelling(); }));
   addBridgeScripts(content.get());
   web_ = adoptGObject(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                                                      session_.get(), "settings", settings.get(),
                                                                      "user-content-manager", content.get(), nullptr))));
 
-  // Spelling is the engine's, for every view of the context.
-  WebKitWebContext* context = webkit_web_view_get_context(web());
-  std::vector<const char*> languages(cabinet::kSpellingLanguages.begin(), cabinet::kSpellingLanguages.end());
-  languages.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, languages.data());
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  // Spelling is the engine's, for every view of the context; its dictionaries come with the
+  // first text field that takes the focus.
+  webkit_web_context_set_spell_checking_enabled(webkit_web_view_get_context(web()), TRUE);
 
   connectSignal<&CabinetView::loadChanged>(web(), "load-changed", this);
   connectSignal<&CabinetView::loadFailed>(web(), "load-failed", this);
@@ -153,7 +152,21 @@ void CabinetView::addBridgeScripts(WebKitUserContentManager* content) {
       relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       cabinet::kBridgeWorld, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, relayScript.get());
+  GOwned<WebKitUserScript, webkit_user_script_unref> editing(webkit_user_script_new_for_world(
+      cabinet::kEditingWatchScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      cabinet::kBridgeWorld, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, editing.get());
   webkit_user_content_manager_add_script(content, shim.get());
+}
+
+void CabinetView::loadSpelling() {
+  WebKitWebContext* context = webkit_web_view_get_context(web());
+  static const char* const kLoaded = "quorix-spelling-loaded";
+  if (g_object_get_data(G_OBJECT(context), kLoaded)) return;
+  g_object_set_data(G_OBJECT(context), kLoaded, GINT_TO_POINTER(1));
+  std::vector<const char*> languages(cabinet::kSpellingLanguages.begin(), cabinet::kSpellingLanguages.end());
+  languages.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, languages.data());
 }
 
 void CabinetView::storeCookie(const std::string& token) {

@@ -79,6 +79,8 @@ class CabinetView : public Gtk::Overlay {
   CabinetView(std::string token, const Platform& platform, bool held);
   void configure(WebKitSettings* settings);
   void addBridgeScripts(WebKitUserContentManager* content);
+  // The spelling dictionaries, once for the engine's context.
+  void loadSpelling();
   void storeCookie(const std::string& token);
   void evaluate(const std::string& script);
   void updateBanner();

@@ -152,6 +152,7 @@ long long Cabinet::publish(const std::string& kind, const Dialog& d, const Messa
   e.update(totals());
   events_.push_back(std::move(e));
   while (events_.size() > kEventLimit) events_.pop_front();
+  while (served_.size() > kEventLimit) served_.erase(served_.begin());
   return lastEvent_;
 }
 
@@ -307,8 +308,18 @@ nlohmann::json Cabinet::events(long long after) const {
     return out;
   }
   for (auto& e : events_)
-    if (e["seq"].get<long long>() > after) out["events"].push_back(e);
+    if (long long seq = e["seq"].get<long long>(); seq > after) {
+      out["events"].push_back(e);
+      served_.try_emplace(seq, clock_());
+    }
   return out;
+}
+
+std::optional<double> Cabinet::servedAt(long long seq) const {
+  std::lock_guard lock(mutex_);
+  auto it = served_.find(seq);
+  if (it == served_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<nlohmann::json> Cabinet::conversation(const std::string& dialog) const {

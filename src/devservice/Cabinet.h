@@ -68,6 +68,8 @@ class Cabinet {
   // {"now", "last", "events"}; "reset" true when entries after `after` are no longer kept
   // (or never were), so the page reloads the state.
   nlohmann::json events(long long after) const;
+  // When the entry `seq` first went out in a reply to the page's poll; absent: not yet.
+  std::optional<double> servedAt(long long seq) const;
   // A summary with "messages", or nothing for an unknown id.
   std::optional<nlohmann::json> conversation(const std::string& dialog) const;
 
@@ -109,6 +111,8 @@ class Cabinet {
   mutable std::mutex mutex_;
   std::map<std::string, Dialog> dialogs_;
   std::deque<nlohmann::json> events_;
+  // When each kept entry first went out to a poll, for the benchmark's popup row.
+  mutable std::map<long long, double> served_;
   long long lastEvent_ = 0;
   long long nextDialog_ = 101;
   long long nextMessage_ = 1;

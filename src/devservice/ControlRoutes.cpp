@@ -42,6 +42,7 @@ void DevService::addControlRoutes() {
   server_->route("GET", "/dev/replies", route(&DevService::devReplies));
   server_->route("GET", "/dev/answers", route(&DevService::devAnswers));
   server_->route("GET", "/dev/dialogs", route(&DevService::devDialogs));
+  server_->route("GET", "/dev/served", route(&DevService::devServed));
   server_->route("POST", "/dev/files", route(&DevService::devPutFile));
 }
 
@@ -162,6 +163,18 @@ void DevService::devAnswers(const Request&, Response& res) {
 
 void DevService::devDialogs(const Request&, Response& res) {
   sendJson(res, 200, {{"dialogs", cabinet_.conversations()}});
+}
+
+// ?seq=N: when that feed entry first went out to the page's poll (the service's clock), or null.
+void DevService::devServed(const Request& req, Response& res) {
+  long long seq = 0;
+  try {
+    seq = req.hasParam("seq") ? std::stoll(req.param("seq")) : 0;
+  } catch (const std::exception&) {
+    return sendError(res, kInvalid);
+  }
+  auto at = cabinet_.servedAt(seq);
+  sendJson(res, 200, {{"seq", seq}, {"at", at ? nlohmann::json(*at) : nlohmann::json(nullptr)}});
 }
 
 // {"name", "text", "type"?}: a file the cabinet serves as an attachment at /app/files/NAME.

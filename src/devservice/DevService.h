@@ -98,6 +98,7 @@ class DevService {
   void devReplies(const Request& req, Response& res);
   void devAnswers(const Request& req, Response& res);
   void devDialogs(const Request& req, Response& res);
+  void devServed(const Request& req, Response& res);
   void devPutFile(const Request& req, Response& res);
 
   // site pages

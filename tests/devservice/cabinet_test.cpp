@@ -372,3 +372,19 @@ TEST_F(DevServiceCabinet, BrokenInputGetsJsonRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The benchmark's stamp: when an entry first went out to the page's poll.
+TEST_F(DevServiceCabinet, AnEntryIsStampedWhenThePollFirstCarriesIt) {
+  long long seq = post("/dev/visitor/message", {{"text", "Здравствуйте"}}).json["seq"];
+  EXPECT_TRUE(get("/dev/served?seq=" + std::to_string(seq)).json["at"].is_null());
+  ASSERT_EQ(events(seq - 1).status, 200);
+  auto first = get("/dev/served?seq=" + std::to_string(seq)).json["at"];
+  ASSERT_TRUE(first.is_number());
+  events(seq - 1);
+  EXPECT_EQ(get("/dev/served?seq=" + std::to_string(seq)).json["at"], first) << "the first answer only";
+  EXPECT_EQ(get("/dev/served?seq=abc").status, 422);
+}
+
+}  // namespace

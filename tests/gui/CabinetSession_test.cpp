@@ -32,15 +32,22 @@ TEST_F(CabinetTest, FirstRequestCarriesTheSessionCookieAndTheUserAgent) {
 }
 
 // Russian and English, from the system's dictionaries: a language without one is not listed.
+// The dictionaries are loaded once a text field of the page takes the focus.
 TEST_F(CabinetTest, TextFieldsAreSpellCheckedInRussianAndEnglish) {
   open("tok-1");
   ASSERT_TRUE(waitLoaded());
   WebKitWebContext* context = webkit_web_view_get_context(view->web());
   EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context));
-  std::vector<std::string> languages;
-  if (const gchar* const* list = webkit_web_context_get_spell_checking_languages(context))
-    for (; *list; ++list) languages.push_back(*list);
-  EXPECT_EQ(languages, (std::vector<std::string>{"ru_RU", "en_US"}))
+  auto languages = [context] {
+    std::vector<std::string> out;
+    if (const gchar* const* list = webkit_web_context_get_spell_checking_languages(context))
+      for (; *list; ++list) out.push_back(*list);
+    return out;
+  };
+  script("const b = document.createElement('button'); document.body.append(b); b.focus(); 1");
+  script("const t = document.createElement('textarea'); document.body.append(t); t.focus(); 1");
+  EXPECT_TRUE(pumpUntil([&] { return !languages().empty(); }));
+  EXPECT_EQ(languages(), (std::vector<std::string>{"ru_RU", "en_US"}))
       << "scripts/install-deps.sh installs hunspell-ru and hunspell-en-us";
 }
 

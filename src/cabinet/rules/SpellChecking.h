@@ -8,4 +8,22 @@ namespace cabinet {
 
 inline constexpr std::array<const char*, 2> kSpellingLanguages = {"ru_RU", "en_US"};
 
+// The dictionaries take some twenty megabytes of the client's own process: they are loaded
+// once a text field of a page first takes the focus, not with the cabinet. A script in the
+// bridge world (out of the page's reach) tells this handler so, once per document.
+inline constexpr const char* kEditingHandler = "quorixEditing";
+inline constexpr const char* kEditingWatchScript = R"((() => {
+  const handler = window.webkit && window.webkit.messageHandlers.quorixEditing;
+  if (!handler) return;
+  const editable = (el) => !!el && (el.isContentEditable || el.localName === 'textarea' ||
+    (el.localName === 'input' && !/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/.test(el.type)));
+  const focused = (event) => {
+    const path = event.composedPath ? event.composedPath() : [];
+    if (!editable(path[0] || event.target)) return;
+    document.removeEventListener('focusin', focused, true);
+    handler.postMessage(true);
+  };
+  document.addEventListener('focusin', focused, true);
+})();)";
+
 }  // namespace cabinet
