@@ -109,11 +109,14 @@ void AppDelegate::launch() {
 }
 
 void AppDelegate::firstFrameDrawn() {
-  if (engineReady_) return;
-  engineReady_ = true;
-  if (!CabinetEngine::get()) return;
-  startSelfTest();
-  warmUpCabinet();
+  if (engineAsked_) return;
+  engineAsked_ = true;
+  CabinetEngine::load(guarded(weak_from_this(), [](AppDelegate& self, CabinetEngine* engine) {
+    self.engineReady_ = true;
+    if (!engine) return;
+    self.startSelfTest();
+    self.warmUpCabinet();
+  }));
 }
 
 void AppDelegate::watchForLocking() {

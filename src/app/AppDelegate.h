@@ -124,5 +124,6 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   unsigned cabinetRun_ = 0;
   bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there  // tells a replaced cabinet from the one a setup check asked about
   Screen screen_ = Screen::none;
+  bool engineAsked_ = false;
   bool engineReady_ = false;  // the web engine may be used: loaded, or its first screen drawn
 };

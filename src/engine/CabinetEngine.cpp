@@ -6,7 +6,11 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/core/MainLoop.h"
 
 namespace {
 
@@ -30,12 +34,10 @@ std::vector<std::string> places() {
   return out;
 }
 
-}  // namespace
+using Entry = CabinetEngine* (*)();
 
-CabinetEngine* CabinetEngine::get() {
-  if (current || tried) return current;
-  tried = true;
-  std::string why;
+// The module's entry, or null with the reason. Safe on any thread (the dynamic loader locks).
+Entry open(std::string& why) {
   for (const std::string& path : places()) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -44,13 +46,43 @@ CabinetEngine* CabinetEngine::get() {
       why = error ? error : path;
       continue;
     }
-    auto entry = reinterpret_cast<CabinetEngine* (*)()>(::dlsym(module, kEntry));
-    if (entry && (current = entry())) return current;
+    if (auto entry = reinterpret_cast<Entry>(::dlsym(module, kEntry))) return entry;
     why = path + " has no engine";
   }
-  std::fprintf(stderr, "quorix: the web engine module %s is missing or broken: %s\n", kModule,
-               why.empty() ? "not found" : why.c_str());
+  if (why.empty()) why = "not found";
   return nullptr;
+}
+
+// On the main thread: the engine from the entry, once.
+CabinetEngine* settle(Entry entry, const std::string& why) {
+  if (current || tried) return current;
+  tried = true;
+  if (entry) current = entry();
+  if (!current) std::fprintf(stderr, "quorix: the web engine module %s is missing or broken: %s\n", kModule, why.c_str());
+  return current;
+}
+
+}  // namespace
+
+CabinetEngine* CabinetEngine::get() {
+  if (current || tried) return current;
+  std::string why;
+  Entry entry = open(why);
+  return settle(entry, why);
+}
+
+void CabinetEngine::load(std::function<void(CabinetEngine*)> done) {
+  if (current || tried) return MainLoop::current().post([done] { done(current); });
+  auto job = [done] {
+    auto why = std::make_shared<std::string>();
+    Entry entry = open(*why);
+    MainLoop::current().post([done, entry, why] { done(settle(entry, *why)); });
+  };
+  try {
+    std::thread(job).detach();
+  } catch (const std::system_error&) {
+    job();  // no thread to be had: here, then
+  }
 }
 
 CabinetEngine* CabinetEngine::loaded() { return current; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ class CabinetEngine {
   // This process's engine: the one installed, else the module's, loaded now. Null when the
   // module cannot be loaded (the standard error says why, once).
   static CabinetEngine* get();
+  // Loads the module on a thread of its own, so the screen keeps taking keys meanwhile (that
+  // takes a tenth of a second or more); `done` gets the engine, or null, on the main loop.
+  static void load(std::function<void(CabinetEngine*)> done);
   // The engine if it is there already; loads nothing.
   static CabinetEngine* loaded();
   // Programs that link the engine in (the tests) install it instead of loading the module.
