@@ -20,17 +20,17 @@ bool tried = false;
 constexpr const char* kModule = "libquorix-engine.so";
 constexpr const char* kEntry = "quorix_engine";
 
-// Beside the program (a build tree), then where the package puts it.
+// Beside the program (a build tree), then where the install puts it from the program's folder
+// (bin/../lib/quorix, whatever the prefix).
 std::vector<std::string> places() {
   std::vector<std::string> out;
   char self[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    std::string dir(self, static_cast<size_t>(length));
-    dir.erase(dir.rfind('/') + 1);
-    out.push_back(dir + kModule);
-  }
-  out.push_back(std::string(QUORIX_ENGINE_DIR) + "/" + kModule);
+  if (length <= 0) return out;
+  std::string dir(self, static_cast<size_t>(length));
+  dir.erase(dir.rfind('/') + 1);
+  out.push_back(dir + kModule);
+  out.push_back(dir + QUORIX_ENGINE_DIR + "/" + kModule);
   return out;
 }
 
