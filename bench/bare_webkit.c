@@ -70,6 +70,14 @@ static void activate(GtkApplication* app, gpointer data) {
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
   gtk_window_set_child(GTK_WINDOW(window), view);
+  // Ctrl+W only hides the window, as the client's does; the page keeps running.
+  gtk_window_set_hide_on_close(GTK_WINDOW(window), TRUE);
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+                                       gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Control>w"),
+                                                        gtk_named_action_new("window.close")));
+  gtk_widget_add_controller(window, keys);
   gtk_window_present(GTK_WINDOW(window));
   GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, NULL);
   SoupCookie* cookie = soup_cookie_new("quorix_sid", token, uri ? g_uri_get_host(uri) : "127.0.0.1", "/", -1);

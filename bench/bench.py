@@ -172,6 +172,20 @@ def settle_and_measure(pid, out):
     before = switches(pid)
     time.sleep(idle)
     out.setdefault("wakeups", []).append((switches(pid) - before) / idle)
+    # Then the window closed with Ctrl+W (both programs only hide it; the page runs on).
+    subprocess.run(["xdotool", "key", "ctrl+w"], check=False)
+    if not wait_for(lambda: not visible(pid), 5):
+        print(f"bench: the window of {pid} did not hide on Ctrl+W", file=sys.stderr)
+    time.sleep(1)
+    before = switches(pid)
+    time.sleep(idle)
+    out.setdefault("wakeups_hidden", []).append((switches(pid) - before) / idle)
+
+
+def visible(pid):
+    """Whether a window of the process is mapped (xdotool reads the window's _NET_WM_PID)."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    return bool(r.stdout.strip())
 
 
 # A stored sign-in for the unlock rows: signed in once through the self-test directory.
@@ -276,7 +290,8 @@ rows = [("launch -> first frame (s)", "launch", "launch"),
         ("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
         ("PSS, whole tree, cabinet up (MiB)", "pss_tree", "pss_tree"),
-        (f"idle {idle:.0f} s, UI process wake-ups (/s)", "wakeups", "wakeups")]
+        (f"idle {idle:.0f} s, UI process wake-ups (/s)", "wakeups", "wakeups"),
+        (f"idle {idle:.0f} s hidden, UI wake-ups (/s)", "wakeups_hidden", "wakeups_hidden")]
 for label, ck, bk in rows:
     print(f"{label:44} {c[ck]:10.3f} {b[bk]:10.3f} {c[ck] / b[bk] if b[bk] else float('nan'):6.2f}x")
 print(f"  of which: unlock screen drawn {c['unlock_drawn']:.3f} s, last digit -> request {c['digit_to_page']:.3f} s")

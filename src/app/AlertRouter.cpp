@@ -5,7 +5,7 @@
 #include "alerts/Popup.h"
 #include "app/MainWindow.h"
 #include "app/rules/ShellRules.h"
-#include "cabinet/CabinetView.h"
+#include "cabinet/Cabinet.h"
 #include "platform/core/DoNotDisturb.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Notifier.h"

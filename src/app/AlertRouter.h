@@ -12,7 +12,7 @@
 #include "alerts/rules/AlertRules.h"
 #include "chat/IncomingMessage.h"
 
-class CabinetView;
+class Cabinet;
 class DoNotDisturb;
 class LauncherBadge;
 class MainWindow;
@@ -32,7 +32,7 @@ class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
     std::shared_ptr<DoNotDisturb> quiet;   // null: never quiet
     // Null: the window and the popup as the window system shows them.
     std::function<alerts::Foreground()> foreground;
-    std::function<CabinetView*()> cabinet;  // the running cabinet, or null
+    std::function<Cabinet*()> cabinet;  // the running cabinet, or null
     std::function<bool()> locked;           // a PIN is over the cabinet: no popup
     std::function<void()> chime;            // null: silent
   };
@@ -78,7 +78,7 @@ class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
   void connectNotifier();
   void connectQuiet();
   void addOpenRoute(const Glib::RefPtr<Gtk::Application>& app);
-  CabinetView* cabinet() const { return links_.cabinet ? links_.cabinet() : nullptr; }
+  Cabinet* cabinet() const { return links_.cabinet ? links_.cabinet() : nullptr; }
   bool locked() const { return links_.locked && links_.locked(); }
   // Takes the conversation: the window forward, the page told "answer".
   void answer(const IncomingMessage& message);

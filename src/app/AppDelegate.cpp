@@ -17,8 +17,7 @@
 #include "app/ScreenFrame.h"
 #include "app/UpdateCheck.h"
 #include "app/rules/ShellRules.h"
-#include "cabinet/CabinetView.h"
-#include "cabinet/DownloadProgress.h"
+#include "cabinet/Cabinet.h"
 #include "cabinet/DownloadRow.h"
 #include "cabinet/DownloadsButton.h"
 #include "platform/core/Autostart.h"
@@ -27,6 +26,7 @@
 #include "platform/core/NotificationPermission.h"
 #include "platform/core/StatusIcon.h"
 #include "platform/core/UrlLauncher.h"
+#include "engine/CabinetEngine.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
 #include "service/API.h"
@@ -46,7 +46,6 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Glib::RefPtr<Gtk::Application> 
 AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators)
     : app_(std::move(app)), collaborators_(std::move(collaborators)) {
   downloads_ = std::make_shared<DownloadsModel>();
-  downloadProgress_ = std::make_shared<DownloadProgress>(downloads_);
   dialogs_ = collaborators_.dialogs;
   if (!dialogs_)
     dialogs_ = std::make_shared<DialogPresenter>(
@@ -92,13 +91,32 @@ void AppDelegate::launch() {
   router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
   watchForLocking();
 
+  // Where the engine is linked in it is there already; the program loads it once the first
+  // screen is out (or later, should no frame come).
+  engineReady_ = CabinetEngine::loaded() != nullptr;
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
   else
     showLogin("");
   mainWindow_->present();
   connectStatusIcon();
-  startSelfTest();
+  if (engineReady_) {
+    startSelfTest();
+  } else {
+    mainWindow_->afterFirstFrame(guarded(weak, &AppDelegate::firstFrameDrawn));
+    MainLoop::current().after(2.0, guarded(weak, &AppDelegate::firstFrameDrawn));
+  }
+}
+
+void AppDelegate::firstFrameDrawn() {
+  if (engineAsked_) return;
+  engineAsked_ = true;
+  CabinetEngine::load(guarded(weak_from_this(), [](AppDelegate& self, CabinetEngine* engine) {
+    self.engineReady_ = true;
+    if (!engine) return;
+    self.startSelfTest();
+    self.warmUpCabinet();
+  }));
 }
 
 void AppDelegate::watchForLocking() {
@@ -177,17 +195,18 @@ void AppDelegate::showPin(bool unlock) {
   setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
   updateMenu();
-  // Once the screen is drawn, the engine starts while the PIN is typed.
-  if (unlock)
-    MainLoop::current().after(0.3, guarded(weak_from_this(), [](AppDelegate& self) { self.warmUpCabinet(); }));
+  // The engine starts while the PIN is typed, once the first screen is drawn.
+  if (unlock && engineReady_)
+    MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) { self.warmUpCabinet(); }));
 }
 
 void AppDelegate::warmUpCabinet() {
   if (screen_ != Screen::pinUnlock || cabinet_ || warmCabinet_) return;
-  auto token = store::readToken();
+  CabinetEngine* engine = CabinetEngine::loaded();
+  auto token = engine ? store::readToken() : std::nullopt;
   if (!token) return;
   warmToken_ = *token;
-  warmCabinet_ = std::make_unique<CabinetView>(*token, platform(), CabinetView::Held{});
+  warmCabinet_ = engine->makeCabinet(*token, platform(), true);
 }
 
 void AppDelegate::dropWarmCabinet() {
@@ -205,15 +224,18 @@ void AppDelegate::startCabinet() {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
-  std::unique_ptr<CabinetView> view;
+  CabinetEngine* engine = CabinetEngine::get();
+  if (!engine) return;  // said on the standard error; the PIN screen stays
+  std::unique_ptr<Cabinet> view;
   if (warmCabinet_ && warmToken_ == *token) view = std::move(warmCabinet_);
   dropWarmCabinet();
-  if (!view) view = std::make_unique<CabinetView>(*token, platform());
+  if (!view) view = engine->makeCabinet(*token, platform(), false);
+  if (!downloadProgress_) downloadProgress_ = engine->makeDownloadProgress(downloads_);
   view->delegate = this;
   if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
   view->onSound = guarded(weak_from_this(), [](AppDelegate& self) { self.router_->sound(); });
   view->setDownloadProgress(downloadProgress_);
-  CabinetView* raw = view.get();
+  Cabinet* raw = view.get();
   setContent(std::move(view));
   cabinet_ = raw;
   raw->release();
@@ -398,5 +420,5 @@ void AppDelegate::startSelfTest() {
     return lines;
   });
   b.windowHidden = guarded(weak, [](AppDelegate& self) { return !self.window().get_visible(); });
-  selfTest_ = b.start(window());
+  if (CabinetEngine* engine = CabinetEngine::loaded()) selfTest_ = engine->startSelfTest(b, window());
 }

@@ -18,7 +18,7 @@
 class AlertPresenter;
 class AlertRouter;
 class AppWindows;
-class CabinetView;
+class Cabinet;
 class DownloadProgress;
 class DownloadsModel;
 class MainWindow;
@@ -78,7 +78,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   Screen screen() const { return screen_; }
   Gtk::ApplicationWindow& window();
   ScreenFrame* frame();
-  CabinetView* cabinet() { return cabinet_; }
+  Cabinet* cabinet() { return cabinet_; }
   Gtk::Widget* lockView();
   Gtk::Widget* setupView();
   const std::optional<std::string>& badge() const;
@@ -96,6 +96,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void forgottenPin();
   std::function<void()> onForgot();
   void startSelfTest();
+  // The first screen is drawn: time for the web engine, then for what waits for it.
+  void firstFrameDrawn();
   void connectStatusIcon();
   MenuCommands menuCommands();
   // The items that need a cabinet follow what is on screen.
@@ -110,9 +112,9 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::unique_ptr<MainWindow> mainWindow_;
   std::shared_ptr<OverlayStack> overlays_;
   std::shared_ptr<AlertRouter> router_;
-  CabinetView* cabinet_ = nullptr;  // owned by the frame while present
+  Cabinet* cabinet_ = nullptr;  // owned by the frame while present
   // Started while the unlock screen is up, shown by the right PIN; its token to check.
-  std::unique_ptr<CabinetView> warmCabinet_;
+  std::unique_ptr<Cabinet> warmCabinet_;
   std::string warmToken_;
   std::shared_ptr<SelfTest> selfTest_;
   std::shared_ptr<DownloadsModel> downloads_;
@@ -122,4 +124,6 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   unsigned cabinetRun_ = 0;
   bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there  // tells a replaced cabinet from the one a setup check asked about
   Screen screen_ = Screen::none;
+  bool engineAsked_ = false;
+  bool engineReady_ = false;  // the web engine may be used: loaded, or its first screen drawn
 };

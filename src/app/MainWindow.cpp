@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 
+#include <utility>
+
 #include "ui/DeleteLater.h"
+#include "platform/core/MainLoop.h"
 #include "app/AppWindows.h"
 #include "app/ScreenFrame.h"
 #include "app/rules/WindowPlacement.h"
@@ -57,6 +60,21 @@ ScreenFrame& MainWindow::setContent(std::unique_ptr<Gtk::Widget> screen) {
   window_->set_child(*frame_);
   ui::deleteLater(std::move(old));
   return *frame_;
+}
+
+void MainWindow::afterFirstFrame(std::function<void()> task) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_->gobj()));
+  if (!clock) return MainLoop::current().postIdle(std::move(task));
+  auto* pending = new std::function<void()>(std::move(task));
+  g_signal_connect_data(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+        auto* task = static_cast<std::function<void()>*>(data);
+        // After the frame is out: idle comes once GTK has handed it to the display.
+        if (*task) MainLoop::current().postIdle(std::exchange(*task, nullptr));
+        g_signal_handlers_disconnect_by_data(clock, data);
+      }),
+      pending, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+      GConnectFlags(0));
 }
 
 void MainWindow::present() {

@@ -3,6 +3,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,8 @@ class MainWindow {
   void hide();
   void saveState();
   void setUrgent(bool urgent);
+  // `task` once, on the main loop after the window's first frame has been drawn and shown.
+  void afterFirstFrame(std::function<void()> task);
 
   // What the window system shows of the window now.
   struct State {

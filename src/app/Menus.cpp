@@ -2,10 +2,11 @@
 
 #include <giomm/menuitem.h>
 #include <gtkmm/window.h>
-#include <webkit/webkit.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/CabinetEngine.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ void runEditing(Gtk::Application* app, Editing editing) {
   if (!window) return;
   GtkWidget* focus = gtk_window_get_focus(window->gobj());
   if (!focus) return;
-  for (GtkWidget* widget = focus; widget; widget = gtk_widget_get_parent(widget)) {
-    if (WEBKIT_IS_WEB_VIEW(widget)) {
-      webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(widget), editing.webCommand);
-      return;
-    }
-  }
+  // No web view before the engine is there.
+  if (CabinetEngine* engine = CabinetEngine::loaded(); engine && engine->edit(focus, editing.webCommand)) return;
   gtk_widget_activate_action(focus, editing.widgetAction, nullptr);
 }
 

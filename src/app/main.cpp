@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
   const std::string token = shell::launchToken(g_getenv("DESKTOP_STARTUP_ID"), g_getenv("XDG_ACTIVATION_TOKEN"));
   if (!token.empty()) g_setenv("DESKTOP_STARTUP_ID", token.c_str(), TRUE);
   g_unsetenv("XDG_ACTIVATION_TOKEN");
+  // The session bus is reached while GTK opens the display: the single-instance check below
+  // then finds the connection made (the bus keeps it for the process).
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
+    static GDBusConnection* kept = g_bus_get_finish(result, nullptr);
+    (void)kept;
+  }, nullptr);
   // One running instance per application id and profile; a second launch presents its window.
   const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/Cabinet.h"
 #include "cabinet/CabinetDelegate.h"
 #include "cabinet/CrashBanner.h"
 #include "cabinet/WeakHandler.h"
@@ -28,7 +29,7 @@ class PagePanels;
 // itself; the page bridge; the navigation, window, dialog and download policies. The engine's
 // signals are all connected here and forwarded to the named handlers below; what they decide
 // lives in cabinet/rules.
-class CabinetView : public Gtk::Overlay {
+class CabinetView : public Cabinet {
  public:
   // Stores the session cookie, then loads the cabinet page (never before the cookie is in).
   // Links leaving the service go to the platform's URL launcher, finished downloads to its
@@ -42,28 +43,25 @@ class CabinetView : public Gtk::Overlay {
   CabinetView(const CabinetView&) = delete;
   CabinetView& operator=(const CabinetView&) = delete;
 
-  CabinetDelegate* delegate = nullptr;  // the shell; not owned, cleared by the shell
-  std::function<void()> onSound;        // plays the chime; called even without a delegate
-
   // The base URL's "app" page, as the operator asks for it: a page given up after its web
   // process ended too often is tried again.
-  void load();
+  void load() override;
   // Ends the hold: the page loads as soon as the cookie is in.
-  void release();
+  void release() override;
   // Moves the page to a location hash such as "#/dialogs".
-  void open(const std::string& route);
+  void open(const std::string& route) override;
   // The page zoom plus `change` within 0.6–2.0 (no change: back to 1.0); the page is told to
   // lay itself out again and the zoom is stored under "zoom".
-  void zoom(std::optional<double> change);
+  void zoom(std::optional<double> change) override;
   // Calls quorixNative.<name>(args…) in the page, when the page defines it.
-  void run(const std::string& name, const std::vector<std::string>& args);
-  void stopLoading();
+  void run(const std::string& name, const std::vector<std::string>& args) override;
+  void stopLoading() override;
   // Downloads started from now on are followed by `progress` too, which may outlive the view.
-  void setDownloadProgress(std::shared_ptr<DownloadProgress> progress) { progress_ = std::move(progress); }
+  void setDownloadProgress(std::shared_ptr<DownloadProgress> progress) override { progress_ = std::move(progress); }
 
-  double pageZoom() const;
-  void setPageZoom(double zoom);  // kept within 0.6–2.0; nothing stored, no resize
-  WebKitWebView* web() const { return web_.get(); }
+  double pageZoom() const override;
+  void setPageZoom(double zoom) override;
+  WebKitWebView* web() const override { return web_.get(); }
   bool offlineShown() const;
   const Gtk::Label& offlineBanner() const { return offline_; }
   bool crashShown() const;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
@@ -38,14 +39,22 @@ void offMainThread(std::function<Result()> work, std::function<void(Result)> don
 
 std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
                                            const Platform& platform) {
-  return std::shared_ptr<PinModel>(new PinModel(unlock, std::move(onDone), std::move(onForgot), platform));
+  auto model = std::shared_ptr<PinModel>(new PinModel(unlock, std::move(onDone), std::move(onForgot), platform));
+  if (platform.fingerprint) {
+    std::weak_ptr<PinModel> weak = model;
+    platform.fingerprint->available([weak](bool available) {
+      if (auto self = weak.lock()) self->fingerprintAnswered(available);
+    });
+  } else {
+    model->fingerprintKnown_ = true;
+  }
+  return model;
 }
 
 PinModel::PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
                    const Platform& platform)
     : mode_(unlock ? Mode::unlock : Mode::create),
       useFingerprint_(store::useFingerprint()),
-      fingerprintAvailable_(platform.fingerprint && platform.fingerprint->available()),
       onDone_(std::move(onDone)),
       onForgot_(std::move(onForgot)),
       fingerprint_(platform.fingerprint),
@@ -128,7 +137,17 @@ void PinModel::checked(store::PinCheck result) {
   }
 }
 
+void PinModel::fingerprintAnswered(bool available) {
+  fingerprintKnown_ = true;
+  assign(fingerprintAvailable_, available);
+  if (std::exchange(promptWanted_, false) && mode_ == Mode::unlock && state_ != FieldState::ok) unlockWithFingerprint();
+}
+
 void PinModel::unlockWithFingerprint() {
+  if (!fingerprintKnown_) {
+    promptWanted_ = true;
+    return;
+  }
   if (!fingerprintAvailable_ || !store::useFingerprint() || !fingerprint_) return;
   auto self = shared_from_this();
   fingerprint_->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {

@@ -26,6 +26,7 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   // A PIN is being stored or compared (off the main thread); digits entered meanwhile are ignored.
   bool busy() const { return busy_; }
   bool useFingerprint() const { return useFingerprint_; }
+  // False until the reader has answered: the screen shows the switch and the link once it has.
   bool fingerprintAvailable() const { return fingerprintAvailable_; }
 
   void setPin(const std::string& pin);
@@ -33,6 +34,7 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   // The digit field's completion with all four digits. Storing and comparing a PIN run on a
   // worker thread; their outcome arrives on the main loop.
   void entered(const std::string& pin);
+  // Asked before the reader has said whether it is there, the prompt opens when it has.
   void unlockWithFingerprint();
   // The link "Забыли ПИН-код? Войти по почте".
   void forgot();
@@ -43,6 +45,7 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   void fail(const std::string& message);
   void stored(bool ok);
   void checked(store::PinCheck result);
+  void fingerprintAnswered(bool available);
 
   Mode mode_;
   std::string pin_;
@@ -51,7 +54,9 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   bool busy_ = false;
   bool useFingerprint_;
   std::string first_;
-  bool fingerprintAvailable_;
+  bool fingerprintAvailable_ = false;
+  bool fingerprintKnown_ = false;
+  bool promptWanted_ = false;
   std::function<void()> onDone_, onForgot_;
   std::shared_ptr<Biometrics> fingerprint_;
   std::function<void()> beep_;

@@ -175,6 +175,31 @@ TEST_F(PinModelTest, FingerprintFailureOrSwitchOffDoesNothing) {
   EXPECT_TRUE(fake_->pending.empty());
 }
 
+// The reader is asked without waiting: nothing of it shows until it answers, and a prompt
+// asked for meanwhile opens then; without a reader none opens.
+TEST_F(PinModelTest, FingerprintAnswerArrivesLater) {
+  store::setPin("2468");
+  for (bool available : {true, false}) {
+    fake_ = std::make_shared<FakeBiometrics>(available);
+    fake_->holdAvailability = true;
+    Platform platform{.fingerprint = fake_, .beep = [] {}};
+    auto model = PinModel::create(true, [this] { ++done_; }, [this] { ++forgot_; }, platform);
+    int changes = 0;
+    model->changed.connect([&] { ++changes; });
+    EXPECT_FALSE(model->fingerprintAvailable());
+    model->unlockWithFingerprint();
+    EXPECT_EQ(fake_->prompts, 0);
+    fake_->answerAvailability();
+    loop_->drain();
+    EXPECT_EQ(model->fingerprintAvailable(), available);
+    EXPECT_EQ(changes, available ? 1 : 0);
+    EXPECT_EQ(fake_->prompts, available ? 1 : 0);
+    // The digits still work meanwhile and afterwards.
+    enter(model, "2468");
+    EXPECT_EQ(model->state(), FieldState::ok);
+  }
+}
+
 TEST_F(PinModelTest, PendingActionsKeepTheModelAlive) {
   store::setPin("2468");
   std::weak_ptr<PinModel> weak;

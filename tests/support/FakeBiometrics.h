@@ -15,7 +15,17 @@ class FakeBiometrics : public Biometrics {
   explicit FakeBiometrics(bool available = true, Replies replies = Replies::kept)
       : available_(available), replies_(replies) {}
 
-  bool available() override { return available_; }
+  // At once, as a reader whose answer is known already; `holdAvailability` keeps the answers
+  // until `answerAvailability`, as a reader still being asked.
+  void available(std::function<void(bool)> reply) override {
+    if (holdAvailability) availability.push_back(std::move(reply));
+    else reply(available_);
+  }
+  void answerAvailability() {
+    auto replies = std::move(availability);
+    availability.clear();
+    for (auto& reply : replies) MainLoop::current().post([reply, a = available_] { reply(a); });
+  }
   void evaluate(const std::string& reason, const std::string& fallback, std::function<void(bool)> reply) override {
     ++prompts;
     reasons.push_back(reason + "|" + fallback);
@@ -28,6 +38,8 @@ class FakeBiometrics : public Biometrics {
     MainLoop::current().post([reply, matched] { reply(matched); });
   }
 
+  bool holdAvailability = false;
+  std::vector<std::function<void(bool)>> availability;
   int prompts = 0;
   std::vector<std::string> reasons;
   std::vector<std::function<void(bool)>> pending;

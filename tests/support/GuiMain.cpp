@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/WebKitEngine.h"
 #include "support/TempHome.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Gtk::init_gtkmm_internals();
+  // The engine is linked in, not loaded as the program loads it.
+  CabinetEngine::install(&webKitEngine());
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

@@ -7,8 +7,10 @@
 class Biometrics {
  public:
   virtual ~Biometrics() = default;
-  // A reader with at least one enrolled finger for this user.
-  virtual bool available() = 0;
+  // Whether there is a reader with at least one enrolled finger for this user. Asking the
+  // reader can take a while, so the answer comes later on the main loop (or at once when it
+  // is already known); nothing waits for it.
+  virtual void available(std::function<void(bool available)> reply) = 0;
   // One verification; `reply(true)` only on a match.
   virtual void evaluate(const std::string& reason, const std::string& fallbackTitle,
                         std::function<void(bool matched)> reply) = 0;

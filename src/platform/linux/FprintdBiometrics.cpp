@@ -111,18 +111,73 @@ class Verification : public std::enable_shared_from_this<Verification> {
   std::shared_ptr<Verification> self_;
 };
 
+// The availability question as a chain of calls on the system bus, none of them waited for:
+// the bus, the default device, its enrolled fingers. `done` gets the answer once.
+class AvailabilityQuery {
+ public:
+  static void start(std::function<void(bool)> done) {
+    g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, &AvailabilityQuery::busFound, new AvailabilityQuery{std::move(done)});
+  }
+
+ private:
+  explicit AvailabilityQuery(std::function<void(bool)> done) : done_(std::move(done)) {}
+
+  void finish(bool available) {
+    done_(available);
+    delete this;
+  }
+
+  static void busFound(GObject*, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AvailabilityQuery*>(data);
+    self->bus_ = adoptGObject(g_bus_get_finish(result, nullptr));
+    if (!self->bus_) return self->finish(false);
+    g_dbus_connection_call(self->bus_.get(), kService, kManagerPath, kManager, "GetDefaultDevice", nullptr,
+                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kQueryTimeoutMs, nullptr,
+                           &AvailabilityQuery::deviceFound, self);
+  }
+
+  static void deviceFound(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AvailabilityQuery*>(data);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+    const char* path = nullptr;
+    if (reply) g_variant_get(reply.get(), "(&o)", &path);
+    if (!path || !*path) return self->finish(false);
+    g_dbus_connection_call(self->bus_.get(), kService, path, kDevice, "ListEnrolledFingers",
+                           g_variant_new("(s)", userName().c_str()), G_VARIANT_TYPE("(as)"),
+                           G_DBUS_CALL_FLAGS_NONE, kQueryTimeoutMs, nullptr, &AvailabilityQuery::fingersListed, self);
+  }
+
+  static void fingersListed(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AvailabilityQuery*>(data);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+    if (!reply) return self->finish(false);
+    GVariantPtr fingers(g_variant_get_child_value(reply.get(), 0));
+    self->finish(g_variant_n_children(fingers.get()) > 0);
+  }
+
+  std::function<void(bool)> done_;
+  GObjectPtr<GDBusConnection> bus_;
+};
+
 }  // namespace
 
-bool FprintdBiometrics::available() {
-  auto bus = adoptGObject(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
-  if (!bus) return false;
-  std::string device = defaultDevice(bus.get());
-  if (device.empty()) return false;
-  GVariantPtr reply(call(bus.get(), device.c_str(), kDevice, "ListEnrolledFingers",
-                         g_variant_new("(s)", userName().c_str()), G_VARIANT_TYPE("(as)")));
-  if (!reply) return false;
-  GVariantPtr fingers(g_variant_get_child_value(reply.get(), 0));
-  return g_variant_n_children(fingers.get()) > 0;
+void FprintdBiometrics::available(std::function<void(bool)> reply) {
+  if (known_) reply(*known_);
+  else waiting_.push_back(std::move(reply));
+  if (asking_) return;
+  asking_ = true;
+  std::weak_ptr<FprintdBiometrics> weak = weak_from_this();
+  AvailabilityQuery::start([weak](bool available) {
+    if (auto self = weak.lock()) self->answered(available);
+  });
+}
+
+void FprintdBiometrics::answered(bool available) {
+  asking_ = false;
+  known_ = available;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& reply : waiting) reply(available);
 }
 
 void FprintdBiometrics::evaluate(const std::string&, const std::string&, std::function<void(bool)> reply) {
