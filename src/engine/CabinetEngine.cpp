@@ -21,7 +21,7 @@ constexpr const char* kModule = "libquorix-engine.so";
 constexpr const char* kEntry = "quorix_engine";
 
 // Beside the program (a build tree), then where the install puts it from the program's folder
-// (bin/../lib/quorix, whatever the prefix).
+// (bin/../lib/<architecture>/quorix, whatever the prefix).
 std::vector<std::string> places() {
   std::vector<std::string> out;
   char self[PATH_MAX];
