@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/MainLoop.h"
+#include "platform/linux/SessionBus.h"
 
 struct DBusDesktopLock::Watch {
   std::function<void()> locked;
@@ -58,22 +59,9 @@ void mutterIdle(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-namespace {
-
-GDBusConnection* connect(GBusType type, const std::string& address) {
-  if (address.empty()) return g_bus_get_sync(type, nullptr, nullptr);
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
 DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::string& systemAddress)
-    : session_(adoptGObject(connect(G_BUS_TYPE_SESSION, sessionAddress))),
-      system_(adoptGObject(connect(G_BUS_TYPE_SYSTEM, systemAddress))),
+    : session_(desktop::messageBus(G_BUS_TYPE_SESSION, sessionAddress)),
+      system_(desktop::messageBus(G_BUS_TYPE_SYSTEM, systemAddress)),
       watch_(std::make_shared<Watch>()),
       cancel_(adoptGObject(g_cancellable_new())) {
   if (session_) {

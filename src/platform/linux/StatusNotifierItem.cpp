@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/linux/SessionBus.h"
+
 namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
@@ -112,21 +114,12 @@ GVariant* layoutOf(int id, bool withChildren, bool lockEnabled) {
 
 GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
-GDBusConnection* connect(const std::string& address) {
-  if (address.empty()) return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string busAddress)
     : applicationId_(std::move(applicationId)),
       busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
-      bus_(adoptGObject(connect(busAddress))) {
+      bus_(desktop::sessionBus(busAddress)) {
   if (!bus_) return;  // no session bus: no icon
   GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   static const GDBusInterfaceVTable itemTable = {&StatusNotifierItem::itemCall, &StatusNotifierItem::itemProperty,
