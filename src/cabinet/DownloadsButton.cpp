@@ -32,7 +32,8 @@ DownloadsButton::DownloadsButton(std::shared_ptr<DownloadsModel> list, std::shar
 
 DownloadsButton::~DownloadsButton() {
   connections_.clear();
-  unset_popover();
+  // Held by a window, the button is already torn down on GTK's side when this runs.
+  if (gobj()) unset_popover();
 }
 
 void DownloadsButton::update() {
