@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 
 build = sys.argv[1]
@@ -197,6 +198,16 @@ defaults(signed, "write", "debugDir", "-string", debug)
 data = os.path.join(signed["XDG_DATA_HOME"], "Quorix-bench")
 
 
+def latest_code(email):
+    """The code of the latest sign-in mail; nothing while none has come (the service says 404)."""
+    try:
+        return call("GET", f"/dev/mailbox/latest?email={email}").get("code")
+    except urllib.error.HTTPError as e:
+        if e.code == 404:
+            return None
+        raise
+
+
 def send(text):
     tmp = os.path.join(debug, "cmd.tmp")
     open(tmp, "w").write(text)
@@ -207,7 +218,7 @@ def send(text):
 pid, _ = watch(signed, [exe("quorix")])
 time.sleep(2)
 send("type:operator@example.com\nkey:return\n")
-code = wait_for(lambda: call("GET", "/dev/mailbox/latest?email=operator@example.com").get("code"), 10)
+code = wait_for(lambda: latest_code("operator@example.com"), 10)
 time.sleep(1.5)
 send(f"type:{code}\n")
 wait_for(lambda: os.path.exists(os.path.join(data, "token")), 10)

@@ -31,6 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORIX_BASE_URL}")
 # The libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened by the program at its first request rather than linked, so not found by the above.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88)")
 # What is loaded at run time rather than linked: the media backend that plays the chime (a
 # beep without it) and its WAV reader.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgtk-4-media-gstreamer, gstreamer1.0-plugins-good")

@@ -1,9 +1,12 @@
 #include "service/HttpTransport.h"
 
+// The calls go through the table below, not through curl's checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "service/Redirect.h"
 #include "service/SystemProxy.h"
@@ -14,16 +17,55 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN), are opened
+// by the first request on its worker thread rather than with the program, whose start then
+// loads none of them.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getinfo = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+template <typename F>
+bool symbol(void* library, const char* name, F& into) {
+  into = reinterpret_cast<F>(dlsym(library, name));
+  return into != nullptr;
 }
 
+// Null when the library is missing: every request then counts as not sent.
+const Curl* loadCurl() {
+  static const Curl* loaded = []() -> const Curl* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    static Curl c;
+    if (!library || !symbol(library, "curl_global_init", c.globalInit) ||
+        !symbol(library, "curl_easy_init", c.easyInit) || !symbol(library, "curl_easy_setopt", c.setopt) ||
+        !symbol(library, "curl_easy_perform", c.perform) || !symbol(library, "curl_easy_getinfo", c.getinfo) ||
+        !symbol(library, "curl_easy_cleanup", c.cleanup) ||
+        !symbol(library, "curl_slist_append", c.slistAppend) ||
+        !symbol(library, "curl_slist_free_all", c.slistFreeAll)) {
+      std::fprintf(stderr, "quorix: libcurl.so.4 could not be loaded (%s): no request can be sent\n",
+                   library ? "symbols missing" : dlerror());
+      return nullptr;
+    }
+    c.globalInit(CURL_GLOBAL_DEFAULT);
+    return &c;
+  }();
+  return loaded;
+}
+
+// Only reached once loadCurl() has given the table.
+const Curl& curl() { return *loadCurl(); }
+
 struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  void operator()(CURL* h) const { curl().cleanup(h); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { curl().slistFreeAll(l); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
@@ -72,13 +114,13 @@ bool maybeSent(CURL* h, CURLcode code) {
   }
   long requestBytes = 0;
   curl_off_t pretransfer = 0;
-  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
-  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  curl().getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
+  curl().getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
   return requestBytes > 0 || pretransfer > 0;
 }
 
 bool append(List& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  curl_slist* grown = curl().slistAppend(list.get(), line.c_str());
   if (grown == nullptr) return false;
   (void)list.release();
   list.reset(grown);
@@ -87,16 +129,16 @@ bool append(List& list, const std::string& line) {
 
 bool setMethod(CURL* h, const Request& request) {
   if (!request.body && request.method == "GET")
-    return curl_easy_setopt(h, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    return curl().setopt(h, CURLOPT_HTTPGET, 1L) == CURLE_OK;
   if (!request.body && request.method == "HEAD")
-    return curl_easy_setopt(h, CURLOPT_NOBODY, 1L) == CURLE_OK;
-  bool ok = curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
+    return curl().setopt(h, CURLOPT_NOBODY, 1L) == CURLE_OK;
+  bool ok = curl().setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
   // Without a body the request still says Content-Length: 0, as a body-less POST should.
   static const std::string kNoBytes;
   const std::string& bytes = request.body ? request.body->bytes : kNoBytes;
-  ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+  ok = ok && curl().setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                               static_cast<curl_off_t>(bytes.size())) == CURLE_OK;
-  ok = ok && curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, bytes.c_str()) == CURLE_OK;
+  ok = ok && curl().setopt(h, CURLOPT_COPYPOSTFIELDS, bytes.c_str()) == CURLE_OK;
   return ok;
 }
 
@@ -117,13 +159,13 @@ List headerList(const Request& request) {
 
 bool setRoute(CURL* h, const std::string& url, Route route) {
   if (route == Route::Direct) {
-    return curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
+    return curl().setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
+           curl().setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   }
   if (auto proxy = systemproxy::forUrl(url)) {
     // The resolver has already weighed the desktop's exceptions for this URL.
-    return curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
+    return curl().setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
+           curl().setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
   }
   return true;  // curl reads http_proxy, https_proxy, all_proxy and no_proxy itself
 }
@@ -131,8 +173,8 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
 }  // namespace
 
 Outcome send(const Request& request, Route route, std::chrono::milliseconds timeout) {
-  initCurlOnce();
-  Easy easy(curl_easy_init());
+  if (!loadCurl()) return Failure::notSent;
+  Easy easy(curl().easyInit());
   CURL* h = easy.get();
   if (h == nullptr) return Failure::notSent;
   List headers = headerList(request);
@@ -140,26 +182,26 @@ Outcome send(const Request& request, Route route, std::chrono::milliseconds time
 
   Reply reply;
   Sink sink{&reply.body};
-  bool ok = curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
+  bool ok = curl().setopt(h, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+            curl().setopt(h, CURLOPT_VERBOSE, 0L) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
+            curl().setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
             setMethod(h, request) && setRoute(h, request.url, route);
   // The cookie engine stays off: no CURLOPT_COOKIEFILE or COOKIEJAR, the one cookie is a header.
   if (!ok) return Failure::notSent;
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl().perform(h);
   if (sink.overflowed) return Failure::tooLarge;
   if (certificateFailure(code)) return Failure::certificate;
   if (code != CURLE_OK) return maybeSent(h, code) ? Failure::noReply : Failure::notSent;
 
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl().getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
   char* location = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+  if (curl().getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
     reply.location = location;
   return reply;
 }

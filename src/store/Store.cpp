@@ -57,7 +57,8 @@ bool wipe() {
   bool token = remove("token");
   bool pin = remove("pin");
   if (!token || !pin) return false;
-  prefs::domain().set(prefs::keys::kPinFailures, 0);  // with both files gone it counts nothing
+  // With both files gone it counts nothing; a counter never written needs no write.
+  if (prefs::domain().object(prefs::keys::kPinFailures)) prefs::domain().set(prefs::keys::kPinFailures, 0);
   return true;
 }
 

@@ -18,6 +18,16 @@ constexpr long kBoldLetters = 2;
 }  // namespace
 
 Glib::RefPtr<Gdk::Texture> logoTexture(int side) {
+  // At the bitmap's own size GTK's built-in decoder reads it: no picture loader module (the
+  // SVG one brings in a whole rendering library) is loaded before the first screen.
+  if (auto png = resources::bytes("logo.png")) {
+    try {
+      auto texture = Gdk::Texture::create_from_bytes(png);
+      if (texture && texture->get_width() == side && texture->get_height() == side) return texture;
+    } catch (const Glib::Error&) {
+      // not readable here: the loaders below
+    }
+  }
   for (const char* file : {"logo.svg", "logo.png"}) {
     try {
       auto pixbuf = Gdk::Pixbuf::create_from_resource(resources::path(file), side, side, false);

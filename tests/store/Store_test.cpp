@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "base/Files.h"
+#include "store/PrefKeys.h"
+#include "store/Prefs.h"
 
 namespace {
 
@@ -41,6 +43,16 @@ TEST(Store, SaveReplacesWholeFileWithOwnerOnlyMode) {
   std::string bytes("a\0b\xff", 4);
   store::save("pin", bytes);
   EXPECT_EQ(store::read("pin"), bytes);
+}
+
+// A signed-out start wipes what is there: with no PIN counter ever written it writes no
+// preferences file; a counter that is there goes back to zero.
+TEST(Store, AWipeWritesTheCounterOnlyWhereThereIsOne) {
+  ASSERT_TRUE(store::wipe());
+  EXPECT_FALSE(std::filesystem::exists(prefs::domain().file()));
+  ASSERT_TRUE(prefs::domain().set(prefs::keys::kPinFailures, 3));
+  ASSERT_TRUE(store::wipe());
+  EXPECT_EQ(prefs::domain().object(prefs::keys::kPinFailures), nlohmann::json(0));
 }
 
 TEST(Store, DeleteIsSilent) {
