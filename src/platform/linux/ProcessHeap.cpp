@@ -5,8 +5,8 @@
 namespace desktop {
 
 namespace {
-// Below a window-sized frame (1280 × 776 × 4 bytes is 3.8 MiB) and above the popup's and
-// the glyph caches' buffers, which are reused at the same size and stay on the heap.
+// Below a frame of the cabinet's web view (1280 × 776 × 4 bytes is 3.8 MiB) and above the
+// popup's (400 × 206 × 4 bytes), which is reused at the same size and stays on the heap.
 constexpr int kOwnMappingFrom = 1 << 20;
 }  // namespace
 
