@@ -6,7 +6,9 @@
   bare web view with the same page and a bare window of the popup's size gives the page's and
   the engine's own cost of a post; the row is the client's time over it.
 - soak: BENCH_SOAK (3000) messages into 100 conversations at about 60 a second; the UI
-  process's PSS and RSS after the first 300 and at the end."""
+  process's PSS, RSS and anonymous memory after the first 300 and at the end. The anonymous
+  figure (what the process allocated itself, no file's pages) does not move when other
+  programs that map the same libraries start or end, as PSS does."""
 import os
 import shutil
 import statistics
@@ -81,7 +83,7 @@ def soak(b, pid):
             dialogs.append(r["dialog"])
         if i + 1 in (300, SOAK) or (i + 1) % 500 == 0:
             time.sleep(3)  # the page's next poll and the alerts it raises
-            samples[i + 1] = (b.pss_kib(pid) / 1024, rss_kib(pid) / 1024)
+            samples[i + 1] = (b.pss_kib(pid) / 1024, rss_kib(pid) / 1024, b.anonymous_kib(pid) / 1024)
             if os.environ.get("BENCH_SOAK_SMAPS"):  # to see what grew
                 with open(os.path.join(os.environ["BENCH_SOAK_SMAPS"], f"soak-{i + 1}.smaps"), "w") as f:
                     f.write(open(f"/proc/{pid}/smaps").read())
@@ -122,8 +124,9 @@ def report(result):
         print("page notify -> popup drawn: no figure (popup not seen)")
     s = result["client"].get("soak", {})
     if 300 in s and SOAK in s:
-        (p0, r0), (p1, r1) = s[300], s[SOAK]
-        print("  soak samples (messages: PSS, RSS MiB): " +
-              ", ".join(f"{n}: {p:.1f}, {r:.1f}" for n, (p, r) in sorted(s.items())))
+        (p0, r0, u0), (p1, r1, u1) = s[300], s[SOAK]
+        print("  soak samples (messages: PSS, RSS, anonymous MiB): " +
+              ", ".join(f"{n}: {p:.1f}, {r:.1f}, {u:.1f}" for n, (p, r, u) in sorted(s.items())))
         print(f"soak, {SOAK} messages, UI process: PSS {p0:.1f} -> {p1:.1f} MiB ({(p1 / p0 - 1) * 100:+.1f} %), "
-              f"RSS {r0:.1f} -> {r1:.1f} MiB ({(r1 / r0 - 1) * 100:+.1f} %), after 300 -> at the end")
+              f"RSS {r0:.1f} -> {r1:.1f} MiB ({(r1 / r0 - 1) * 100:+.1f} %), "
+              f"anonymous {u0:.1f} -> {u1:.1f} MiB ({(u1 / u0 - 1) * 100:+.1f} %), after 300 -> at the end")

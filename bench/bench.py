@@ -115,6 +115,16 @@ def pss_kib(pid):
     return 0
 
 
+def anonymous_kib(pid):
+    try:
+        for line in open(f"/proc/{pid}/smaps_rollup"):
+            if line.startswith("Anonymous:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def switches(pid):
     total = 0
     try:
@@ -170,6 +180,7 @@ def settle_and_measure(pid, out):
     pids = tree(pid)
     out.setdefault("pss_ui", []).append(pss_kib(pid) / 1024)
     out.setdefault("pss_tree", []).append(sum(pss_kib(p) for p in pids) / 1024)
+    out.setdefault("anon_ui", []).append(anonymous_kib(pid) / 1024)
     before = switches(pid)
     time.sleep(idle)
     out.setdefault("wakeups", []).append((switches(pid) - before) / idle)
@@ -301,6 +312,7 @@ rows = [("launch -> first frame (s)", "launch", "launch"),
         ("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
         ("PSS, whole tree, cabinet up (MiB)", "pss_tree", "pss_tree"),
+        ("  anonymous, UI process (MiB)", "anon_ui", "anon_ui"),
         (f"idle {idle:.0f} s, UI process wake-ups (/s)", "wakeups", "wakeups"),
         (f"idle {idle:.0f} s hidden, UI wake-ups (/s)", "wakeups_hidden", "wakeups_hidden")]
 for label, ck, bk in rows:

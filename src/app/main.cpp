@@ -11,12 +11,14 @@
 #include "app/rules/DisplayBackend.h"
 #include "app/rules/ShellRules.h"
 #include "platform/linux/DesktopPlatform.h"
+#include "platform/linux/ProcessHeap.h"
 #include "platform/linux/X11Window.h"
 #include "service/API.h"
 #include "store/Prefs.h"
 #include "ui/Resources.h"
 
 int main(int argc, char** argv) {
+  desktop::keepLargeBuffersOffTheHeap();
   // --version and --help answer without a display.
   auto command = shell::parseCommandLine({argv + 1, argv + argc});
   if (command.action != shell::CommandLine::Action::run)

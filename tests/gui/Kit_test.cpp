@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 
+#include <fstream>
+
 #include "support/Process.h"
 #include "support/Widgets.h"
 #include "ui/DarkButton.h"
 #include "ui/Fonts.h"
 #include "ui/LinkButton.h"
+#include "ui/Logo.h"
 #include "ui/Resources.h"
 #include "ui/Sheet.h"
 #include "ui/WrapRow.h"
@@ -107,6 +110,27 @@ TEST(KitSheet, CardIs420WideCentredOnThePageWhateverTheWindow) {
     EXPECT_EQ(picture.at(x - 2, y + card.get_height() / 2), paletteRgb(Color::page));
     EXPECT_EQ(picture.at(x + 2, y + card.get_height() / 2), (widgets::Rgb{255, 255, 255}));
   }
+}
+
+// The screens' logo comes from its bitmap: the SVG renderer's libraries are not loaded for it
+// (once loaded they would stay for the whole run).
+TEST(KitLogo, TheScreensLogoLoadsNoSvgRenderer) {
+  const auto mapped = [](const char* library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find(library) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_FALSE(mapped("librsvg"));
+  ui::Logo logo;
+  widgets::Shown shown(logo);
+  ASSERT_TRUE(logo.hasPicture());
+  EXPECT_FALSE(mapped("librsvg"));
+  // A larger picture (the about panel's) is still drawn sharp from the SVG.
+  auto large = ui::logoTexture(256);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->get_width(), 256);
 }
 
 TEST(KitLogo, PictureAndWordMarkSplitAfterTheSecondLetter) {
