@@ -165,6 +165,7 @@ void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
   overlays_->removeSetup();
   overlays_->removePin();
   ScreenFrame& frame = mainWindow_->setContent(std::move(screen));
+  ++contentRun_;
   frame.addToFooter(std::make_unique<DownloadsButton>(downloads_, platform().files, platform().urls));
 }
 
@@ -191,17 +192,27 @@ void AppDelegate::showLogin(const std::string& note) {
 }
 
 void AppDelegate::showPin(bool unlock) {
-  auto onDone = guarded(weak_from_this(), &AppDelegate::startCabinet);
-  setContent(std::make_unique<PinView>(PinModel::create(unlock, onDone, onForgot(), platform())));
+  // The model's callbacks count only while its screen is the one shown.
+  const unsigned shown = contentRun_ + 1;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto onDone = guarded(weak, [shown](AppDelegate& self) {
+    if (self.contentRun_ == shown) self.startCabinet();
+  });
+  auto model = PinModel::create(unlock, onDone, onForgot(), platform());
+  // The right PIN starts the page while the accepted PIN is still on screen.
+  model->onAccepted = guarded(weak, [shown](AppDelegate& self) {
+    if (self.contentRun_ == shown) self.openCabinet();
+  });
+  setContent(std::make_unique<PinView>(model));
   screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
   updateMenu();
   // The engine starts while the PIN is typed, once the first screen is drawn.
   if (unlock && engineReady_)
-    MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) { self.warmUpCabinet(); }));
+    MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.warmUpCabinet(); }));
 }
 
 void AppDelegate::warmUpCabinet() {
-  if (screen_ != Screen::pinUnlock || cabinet_ || warmCabinet_) return;
+  if (screen_ != Screen::pinUnlock || cabinet_ || warmCabinet_ || openedCabinet_) return;
   CabinetEngine* engine = CabinetEngine::loaded();
   auto token = engine ? store::readToken() : std::nullopt;
   if (!token) return;
@@ -218,12 +229,10 @@ std::function<void()> AppDelegate::onForgot() { return guarded(weak_from_this(),
 
 void AppDelegate::forgottenPin() { logout(shell::kNoteForgotPin); }
 
-void AppDelegate::startCabinet() {
+void AppDelegate::openCabinet() {
+  if (openedCabinet_) return;
   auto token = store::readToken();
-  if (!token) {
-    showLogin("");  // stops the cabinet first; no file is deleted
-    return;
-  }
+  if (!token) return;  // startCabinet goes back to the sign-in
   CabinetEngine* engine = CabinetEngine::get();
   if (!engine) return;  // said on the standard error; the PIN screen stays
   std::unique_ptr<Cabinet> view;
@@ -235,10 +244,31 @@ void AppDelegate::startCabinet() {
   if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
   view->onSound = guarded(weak_from_this(), [](AppDelegate& self) { self.router_->sound(); });
   view->setDownloadProgress(downloadProgress_);
-  Cabinet* raw = view.get();
-  setContent(std::move(view));
+  railWidth_ = 0;
+  view->release();
+  openedCabinet_ = std::move(view);
+}
+
+void AppDelegate::dropOpenedCabinet() {
+  if (!openedCabinet_) return;
+  openedCabinet_->delegate = nullptr;
+  openedCabinet_->stopLoading();
+  ui::deleteLater(std::move(openedCabinet_));
+}
+
+void AppDelegate::startCabinet() {
+  auto token = store::readToken();
+  if (!token) {
+    showLogin("");  // stops the cabinet first; no file is deleted
+    return;
+  }
+  openCabinet();
+  if (!openedCabinet_) return;
+  Cabinet* raw = openedCabinet_.get();
+  setContent(std::move(openedCabinet_));
   cabinet_ = raw;
-  raw->release();
+  // What the page said of its rail before it was shown.
+  frame()->setRailWidth(railWidth_);
   // The popup's panel is built once the cabinet's first frame is out of the way.
   MainLoop::current().postIdle(guarded(weak_from_this(), [](AppDelegate& self) { self.router_->popup().prepare(); }));
   screen_ = Screen::cabinet;
@@ -253,6 +283,7 @@ void AppDelegate::startCabinet() {
 
 void AppDelegate::stopCabinet() {
   dropWarmCabinet();
+  dropOpenedCabinet();
   router_->hidePopup();
   overlays_->endSetup();
   if (cabinet_) {
@@ -376,6 +407,8 @@ void AppDelegate::connectStatusIcon() {
 }
 
 void AppDelegate::cabinetRail(double width) {
+  railWidth_ = width;
+  if (!cabinet_) return;  // a cabinet not shown yet: its frame takes the width
   if (auto* frame = this->frame()) frame->setRailWidth(width);
 }
 

@@ -54,6 +54,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void showLogin(const std::string& note);
   void showPin(bool unlock);
   void startCabinet();
+  // The cabinet made (or the warm one taken), wired to the shell and loading, not shown yet.
+  void openCabinet();
   void warmUpCabinet();
   void dropWarmCabinet();
   void stopCabinet();
@@ -92,6 +94,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
  private:
   AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
   void setContent(std::unique_ptr<Gtk::Widget> screen);
+  void dropOpenedCabinet();
   void watchForLocking();
   void forgottenPin();
   std::function<void()> onForgot();
@@ -116,6 +119,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // Started while the unlock screen is up, shown by the right PIN; its token to check.
   std::unique_ptr<Cabinet> warmCabinet_;
   std::string warmToken_;
+  // Loading since the right PIN, shown once the accepted PIN has been seen.
+  std::unique_ptr<Cabinet> openedCabinet_;
+  double railWidth_ = 0;  // the page's last word on its rail
+  unsigned contentRun_ = 0;  // counts the screens set as the window's content
   std::shared_ptr<SelfTest> selfTest_;
   std::shared_ptr<DownloadsModel> downloads_;
   std::shared_ptr<DownloadProgress> downloadProgress_;

@@ -11,6 +11,7 @@
 #include "cabinet/rules/PageScript.h"
 #include "cabinet/rules/SessionCookie.h"
 #include "cabinet/rules/SpellChecking.h"
+#include "cabinet/rules/WarmUpPage.h"
 #include "cabinet/rules/Zoom.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/SignalConnect.h"
@@ -108,8 +109,9 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   crashed_.set_visible(false);
   add_overlay(crashed_);
 
-  // A blank page starts the engine's processes while the cabinet waits.
-  if (held_) webkit_web_view_load_uri(web(), "about:blank");
+  // A blank page starts the engine's processes while the cabinet waits, and has the connection
+  // to the service opened ahead (no request goes out before the release).
+  if (held_) webkit_web_view_load_html(web(), cabinet::warmUpPage(api::base()).c_str(), "about:blank");
   storeCookie(token);
 }
 

@@ -164,6 +164,7 @@ void PinModel::forgot() {
 
 void PinModel::finish() {
   auto self = shared_from_this();
+  if (onAccepted) onAccepted();
   MainLoop::current().after(kAcceptedPause, [self] {
     if (self->onDone_) self->onDone_();
   });

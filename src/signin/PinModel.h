@@ -39,6 +39,10 @@ class PinModel : public Observable, public std::enable_shared_from_this<PinModel
   // The link "Забыли ПИН-код? Войти по почте".
   void forgot();
 
+  // Called at once when a PIN or a fingerprint is accepted, before the pause that ends in
+  // onDone: what the next screen needs can start meanwhile. May be empty.
+  std::function<void()> onAccepted;
+
  private:
   PinModel(bool unlock, std::function<void()> onDone, std::function<void()> onForgot, const Platform& platform);
   void finish();

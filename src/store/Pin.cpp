@@ -4,7 +4,9 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 #include "store/PrefKeys.h"
 #include "store/Prefs.h"
@@ -16,6 +18,16 @@ namespace {
 std::mutex& checkMutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+// The key of a try, derived on a thread of its own (here when no thread is to be had).
+std::future<std::string> deriving(const std::string& pin, std::string salt) {
+  auto work = [pin, salt = std::move(salt)] { return derive(pin, salt); };
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
 }
 }  // namespace
 
@@ -71,10 +83,12 @@ PinCheck verifyPin(const std::string& pin) {
   auto bytes = read("pin");
   auto record = bytes ? parsePinRecord(*bytes) : std::nullopt;
   if (!record) return PinCheck::noRecord;
-  // Counted as wrong until it proves right.
+  // Counted as wrong until it proves right. The key is derived while the count goes to disk;
+  // it is compared only once the count is there.
+  auto key = deriving(pin, std::string(record->salt));
   if (!d.set(prefs::keys::kPinFailures, failures + 1) || d.integer(prefs::keys::kPinFailures) != failures + 1)
     return PinCheck::notCounted;
-  if (constantTimeEqual(derive(pin, record->salt), record->key)) {
+  if (constantTimeEqual(key.get(), record->key)) {
     d.set(prefs::keys::kPinFailures, 0);  // if this fails the try stays counted: the safe side
     return PinCheck::match;
   }

@@ -1,6 +1,7 @@
 // The shell on real widgets: launch decision, screen flow, footer, sign-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Loopback.h"
+#include "support/ManualLoop.h"
 #include "support/Pump.h"
 #include "support/SignedIn.h"
 
@@ -172,6 +174,106 @@ TEST_F(ShellTest, WholeSignInAgainstTheLocalServiceThenUnlockAfterARestart) {
   screenAs<PinView>()->pinField().input().set_text("2468");
   EXPECT_TRUE(pumpUntil([&] { return again.screen() == Screen::cabinet; }));
   service.stop();
+}
+
+// A service whose cabinet page answers as `page` says; it records the paths asked for.
+class PageService {
+ public:
+  explicit PageService(std::function<void(loopback::Response&)> page) : page_(std::move(page)) { server_.start(); }
+  std::string url() const { return server_.origin(); }
+  std::vector<std::string> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+  int askedFor(const std::string& path) {
+    auto all = asked();
+    return static_cast<int>(std::count(all.begin(), all.end(), path));
+  }
+
+ private:
+  std::function<void(loopback::Response&)> page_;
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+  loopback::Listener server_{[this](const loopback::Request& req, loopback::Response& res) {
+                               {
+                                 std::lock_guard lock(mutex_);
+                                 asked_.push_back(req.path);
+                               }
+                               if (req.path == "/app") return page_(res);
+                               res.set_content("<html></html>", "text/html");
+                             },
+                             {.methods = {"GET"}, .keepAliveMaxCount = 1, .keepAliveSeconds = 1}};
+};
+
+// The unlock screen on the manual clock: the right PIN typed, its check awaited.
+class UnlockTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    loop_ = ManualLoop::install();
+  }
+  AppDelegate& unlockWith(PageService& service) {
+    prefs::domain().set("server", service.url());
+    SignedIn{.pin = "2468"}.save();
+    auto& shell = launch();
+    loop_->drain();  // the warm-up
+    EXPECT_EQ(shell.screen(), Screen::pinUnlock);
+    auto* pin = screenAs<PinView>();
+    pin->pinField().input().set_text("2468");
+    auto model = pin->model();
+    while (model->busy()) EXPECT_TRUE(loop_->waitForPost()) << "no outcome from the PIN worker";
+    EXPECT_EQ(model->state(), FieldState::ok);
+    return shell;
+  }
+  std::shared_ptr<ManualLoop> loop_;
+};
+
+// The page loads while the accepted PIN is on screen; the cabinet that loaded it is the one
+// shown after the pause, with what the page said meanwhile.
+TEST_F(UnlockTest, TheRightPinStartsThePageWhileTheScreenStays) {
+  PageService service([](loopback::Response& res) {
+    res.set_content("<html><body><script>"
+                    "var q = window.webkit.messageHandlers.quorix;"
+                    "q.postMessage({type: 'rail', width: 200});"
+                    "q.postMessage({type: 'badge', unread: 5, inbox: 1});"
+                    "</script></body></html>",
+                    "text/html");
+  });
+  auto& shell = unlockWith(service);
+  EXPECT_EQ(service.askedFor("/app"), 0) << "nothing of the service's before the right PIN";
+  ASSERT_TRUE(pumpUntil([&] { return shell.badge() == std::optional<std::string>("5"); }));
+  EXPECT_EQ(service.askedFor("/app"), 1);
+  EXPECT_EQ(shell.screen(), Screen::pinUnlock);
+  ASSERT_NE(screenAs<PinView>(), nullptr);
+  EXPECT_EQ(shell.frame()->railWidth(), 0);  // the PIN screen has no rail
+  EXPECT_EQ(shell.cabinet(), nullptr);
+
+  loop_->advance(0.25);
+  ASSERT_EQ(shell.screen(), Screen::cabinet);
+  ASSERT_NE(shell.cabinet(), nullptr);
+  EXPECT_EQ(shell.cabinet()->delegate, &shell);
+  EXPECT_EQ(&shell.frame()->screen(), shell.cabinet());
+  EXPECT_EQ(shell.frame()->railWidth(), 200);
+  const char* uri = webkit_web_view_get_uri(shell.cabinet()->web());
+  EXPECT_EQ(uri ? std::string(uri) : "", service.url() + "/app");
+  pumpPending();
+  EXPECT_EQ(service.askedFor("/app"), 1);  // loaded once
+}
+
+// The page sends the operator to the sign-in before the pause is over: the sign-in stays,
+// with the page's reason.
+TEST_F(UnlockTest, SignedOutDuringThePauseStaysSignedOut) {
+  PageService service([](loopback::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "/login?reason=elsewhere");
+  });
+  auto& shell = unlockWith(service);
+  ASSERT_TRUE(pumpUntil([&] { return shell.screen() == Screen::login; }));
+  loop_->advance(0.25);
+  EXPECT_EQ(shell.screen(), Screen::login);
+  EXPECT_EQ(shell.cabinet(), nullptr);
+  EXPECT_EQ(screenAs<LoginView>()->model()->note(), shell::kNoteElsewhere);
+  EXPECT_FALSE(store::read("token"));
 }
 
 TEST_F(ShellTest, FiveWrongPinsLeadBackToTheEmailSignIn) {

@@ -67,6 +67,47 @@ TEST_F(PinModelTest, CreateAndConfirmStoresThePin) {
   }
 }
 
+// The accepted PIN is reported at once, the screen's end still after the green pause; a
+// rejected one never.
+TEST_F(PinModelTest, AcceptanceIsToldBeforeThePause) {
+  store::setPin("2468");
+  struct Case {
+    const char* name;
+    bool unlock;
+    std::vector<std::string> entries;
+    bool fingerprint;
+    int accepted;
+  };
+  for (const Case& c : std::vector<Case>{{"right PIN", true, {"2468"}, false, 1},
+                                         {"wrong PIN", true, {"0000"}, false, 0},
+                                         {"fingerprint", true, {}, true, 1},
+                                         {"new PIN repeated", false, {"1357", "1357"}, false, 1},
+                                         {"repeat differs", false, {"1357", "7531"}, false, 0}}) {
+    done_ = 0;
+    auto model = make(c.unlock);
+    int accepted = 0, doneThen = -1;
+    model->onAccepted = [&] {
+      ++accepted;
+      doneThen = done_;
+    };
+    for (const std::string& pin : c.entries) enter(model, pin);
+    if (c.fingerprint) {
+      model->unlockWithFingerprint();
+      fake_->answer(true);
+      loop_->drain();
+    }
+    EXPECT_EQ(accepted, c.accepted) << c.name;
+    if (c.accepted) EXPECT_EQ(doneThen, 0) << c.name;
+    loop_->advance(0.24);
+    EXPECT_EQ(done_, 0) << c.name;
+    loop_->advance(0.01);
+    EXPECT_EQ(done_, c.accepted) << c.name;
+    EXPECT_EQ(accepted, c.accepted) << c.name;
+    prefs::domain().set("pinFailures", 0);
+    store::setPin("2468");
+  }
+}
+
 TEST_F(PinModelTest, MismatchStartsOverAndClearsTheDotsLater) {
   auto model = make(false);
   enter(model, "1111");
