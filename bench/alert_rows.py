@@ -19,16 +19,6 @@ SOAK = int(os.environ.get("BENCH_SOAK", "3000"))
 POPUPS = int(os.environ.get("BENCH_POPUPS", "15"))
 
 
-def rss_kib(pid):
-    try:
-        for line in open(f"/proc/{pid}/status"):
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
 def served(b, seq):
     """When the service's answer to the page's poll carried the entry."""
     return b.wait_for(lambda: b.call("GET", f"/dev/served?seq={seq}").get("at"), 5)
@@ -83,7 +73,7 @@ def soak(b, pid):
             dialogs.append(r["dialog"])
         if i + 1 in (300, SOAK) or (i + 1) % 500 == 0:
             time.sleep(3)  # the page's next poll and the alerts it raises
-            samples[i + 1] = (b.pss_kib(pid) / 1024, rss_kib(pid) / 1024, b.anonymous_kib(pid) / 1024)
+            samples[i + 1] = (b.pss_kib(pid) / 1024, b.proc_kib(pid, "status", "VmRSS") / 1024, b.anonymous_kib(pid) / 1024)
             if os.environ.get("BENCH_SOAK_SMAPS"):  # to see what grew
                 with open(os.path.join(os.environ["BENCH_SOAK_SMAPS"], f"soak-{i + 1}.smaps"), "w") as f:
                     f.write(open(f"/proc/{pid}/smaps").read())

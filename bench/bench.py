@@ -105,24 +105,23 @@ def tree(pid):
     return out
 
 
-def pss_kib(pid):
+def proc_kib(pid, name, field):
+    """A "Field: N kB" line of /proc/PID/NAME; 0 once the process is gone."""
     try:
-        for line in open(f"/proc/{pid}/smaps_rollup"):
-            if line.startswith("Pss:"):
+        for line in open(f"/proc/{pid}/{name}"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     except OSError:
         pass
     return 0
+
+
+def pss_kib(pid):
+    return proc_kib(pid, "smaps_rollup", "Pss")
 
 
 def anonymous_kib(pid):
-    try:
-        for line in open(f"/proc/{pid}/smaps_rollup"):
-            if line.startswith("Anonymous:"):
-                return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
+    return proc_kib(pid, "smaps_rollup", "Anonymous")
 
 
 def switches(pid):
