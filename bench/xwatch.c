@@ -19,17 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static double now(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-static int ignoreErrors(Display* d, XErrorEvent* e) {
-  (void)d;
-  (void)e;
-  return 0;
-}
+#include "watch_common.h"
 
 static void typeKeys(Display* d, const char* keys) {
   for (const char* k = keys; *k; ++k) {
