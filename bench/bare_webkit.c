@@ -4,7 +4,9 @@
 // variable BENCH_COOKIE when COOKIE_VALUE is "-", so it is not on the command line).
 // With BENCH_POPUP=1 the page's "notify" messages show a bare window of the popup's size
 // (built hidden at start, its label set to the message's text; a click hides it): the page's
-// and the engine's own cost of a post, for the popup row.
+// and the engine's own cost of a post, for the popup row. With BENCH_HANDLER=1 the page's
+// messages are only taken, as the client's bridge takes them: the engine's own cost of a
+// registered handler, for the memory row.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -25,6 +27,10 @@ static GtkWidget* popupText;
 static void posted(WebKitUserContentManager* manager, JSCValue* value, gpointer data) {
   (void)manager;
   (void)data;
+  if (!popup) {
+    g_free(jsc_value_to_json(value, 0));
+    return;
+  }
   JSCValue* type = jsc_value_object_get_property(value, "type");
   char* kind = jsc_value_to_string(type);
   if (g_strcmp0(kind, "notify") == 0) {
@@ -44,7 +50,7 @@ static void clicked(GtkGestureClick* gesture, int n, double x, double y, gpointe
   gtk_widget_set_visible(popup, FALSE);
 }
 
-static void buildPopup(GtkApplication* app, WebKitUserContentManager* content) {
+static void buildPopup(GtkApplication* app) {
   popup = gtk_window_new();
   gtk_window_set_application(GTK_WINDOW(popup), app);
   gtk_window_set_decorated(GTK_WINDOW(popup), FALSE);
@@ -55,6 +61,9 @@ static void buildPopup(GtkApplication* app, WebKitUserContentManager* content) {
   g_signal_connect(click, "pressed", G_CALLBACK(clicked), NULL);
   gtk_widget_add_controller(popupText, GTK_EVENT_CONTROLLER(click));
   gtk_widget_realize(popup);
+}
+
+static void takeMessages(WebKitUserContentManager* content) {
   g_signal_connect(content, "script-message-received::quorix", G_CALLBACK(posted), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "quorix", NULL);
 }
@@ -63,7 +72,8 @@ static void activate(GtkApplication* app, gpointer data) {
   (void)data;
   WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  if (getenv("BENCH_POPUP")) buildPopup(app, content);
+  if (getenv("BENCH_POPUP")) buildPopup(app);
+  if (getenv("BENCH_POPUP") || getenv("BENCH_HANDLER")) takeMessages(content);
   GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, "user-content-manager", content, NULL);
   g_object_unref(content);
   GtkWidget* window = gtk_application_window_new(app);

@@ -298,6 +298,16 @@ for i in range(runs):
     r["bare"].setdefault("cabinet", []).append(at - t["start"])
     settle_and_measure(pid, r["bare"])
     stop(pid)
+    # The same bare view taking the page's messages as the bridge does: what the engine
+    # itself holds for a registered handler (its script engine in this process).
+    call("DELETE", "/dev/requests")
+    pid, t = watch(dict(bare, BENCH_HANDLER="1"), [exe("quorix_bench_bare_webkit"), base + "/app", "-"])
+    if not wait_for(first_page_request, 20):
+        stop(pid)
+        sys.exit("bench: the bare web view with a handler did not load the page")
+    time.sleep(3)
+    r["bare"].setdefault("pss_ui_handler", []).append(pss_kib(pid) / 1024)
+    stop(pid)
     print(f"run {i + 1}/{runs} done", file=sys.stderr)
 
 import alert_rows  # noqa: E402  (beside this file)
@@ -310,6 +320,7 @@ print(f"{'what':44} {'client':>10} {'bare':>10} {'ratio':>7}")
 rows = [("launch -> first frame (s)", "launch", "launch"),
         ("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
+        ("  against a bare view with the handler (MiB)", "pss_ui", "pss_ui_handler"),
         ("PSS, whole tree, cabinet up (MiB)", "pss_tree", "pss_tree"),
         ("  anonymous, UI process (MiB)", "anon_ui", "anon_ui"),
         (f"idle {idle:.0f} s, UI process wake-ups (/s)", "wakeups", "wakeups"),
