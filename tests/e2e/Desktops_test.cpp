@@ -115,6 +115,24 @@ TEST_F(Desktops, OnGnomesCompositorThePopupIsInTheCornerAboveOtherWindows) {
   EXPECT_GT(x.level(popup), x.level(main)) << "the main window covers the popup";
 }
 
+// On GNOME's compositor too a restart unlocks with real key presses (through XWayland), and
+// the page is asked for only once the PIN is in.
+TEST_F(Desktops, OnGnomesCompositorARestartUnlocksWithTheKeyboard) {
+  compositor = e2e::Compositor::mutter(home, *desktop);
+  ASSERT_EQ(compositor->failure(), "");
+  client->setEnv(compositor->env());
+  const e2e::XScreen x(compositor->xEnv());
+  ASSERT_NO_FATAL_FAILURE(signInWithNewPin("2468")) << clientLog();
+  ASSERT_NO_FATAL_FAILURE(restartToTheUnlockScreen()) << clientLog();
+  unsigned long main = 0;
+  ASSERT_TRUE(waitFor([&] { return (main = mainWindow(x, client->pid())) != 0; })) << "no X window: not on X11";
+  x.activate(main);
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == main; }, 10)) << "the compositor did not focus the window";
+  const double typed = serviceClock();
+  x.run({"/usr/bin/xdotool", "key", "--clearmodifiers", "--delay", "30", "2", "4", "6", "8"});
+  expectThePageOnlyAfter(typed);
+}
+
 // Wayland only: the compositor places the popup, the notification is still sent and the quick
 // reply still works.
 TEST_F(Desktops, OnAWaylandOnlyCompositorTheQuickReplyWorks) {

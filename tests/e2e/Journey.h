@@ -2,6 +2,10 @@
 // The fixture of the end-to-end tests: a local service and a client in one throw-away home.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
 #include "e2e/Client.h"
 
 namespace e2e {
@@ -62,6 +66,64 @@ class Journey : public testing::Test {
     ASSERT_TRUE(client->send("type:" + pin + "\n"));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "pin"); }));
     waitForCabinet();
+  }
+  // Whether a web engine process runs under the client (the sandbox starts it a level or two down).
+  bool webProcessUp() {
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // not a process
+      std::ifstream stat(entry.path() / "stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), {});
+      auto close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(text.substr(close + 2));
+      std::string state;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      children[parent].push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    std::vector<pid_t> todo{client->pid()};
+    while (!todo.empty()) {
+      pid_t p = todo.back();
+      todo.pop_back();
+      std::ifstream cmdline("/proc/" + std::to_string(p) + "/cmdline");
+      std::string command((std::istreambuf_iterator<char>(cmdline)), {});
+      if (command.find("WebKitWebProcess") != std::string::npos && command.rfind("/usr/bin/bwrap", 0) != 0) return true;
+      for (pid_t c : children[p]) todo.push_back(c);
+    }
+    return false;
+  }
+  // The service's log of the cabinet page's requests.
+  int pageRequests() {
+    int n = 0;
+    const auto log = service->get("/dev/requests");
+    for (const auto& r : log["requests"])
+      if (r.value("method", "") == "GET" && r.value("path", "").rfind("/app", 0) == 0) ++n;
+    return n;
+  }
+  // A restart with a stored sign-in, up to the unlock screen with the engine behind it.
+  void restartToTheUnlockScreen() {
+    client->stop();
+    service->del("/dev/requests");
+    client->start();
+    waitForStep("Введите ПИН-код");
+    ASSERT_TRUE(waitFor([&] { return webProcessUp(); })) << "no web engine behind the unlock screen";
+  }
+  // The service's monotonic clock, which stamps its request log.
+  static double serviceClock() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+  }
+  // Nothing was asked of the service before `typed`; then the page, in one request.
+  void expectThePageOnlyAfter(double typed) {
+    waitForCabinet();
+    auto log = service->get("/dev/requests")["requests"];
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].value("path", ""), "/app") << log.dump();
+    EXPECT_GE(log[0].value("at", 0.0), typed) << "asked before the PIN was typed";
+    EXPECT_EQ(pageRequests(), 1) << log.dump();
   }
   bool isPng(const std::string& name) {
     auto bytes = client->file(name);

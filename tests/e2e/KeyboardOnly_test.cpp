@@ -3,9 +3,6 @@
 // runs it on its own.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "e2e/Journey.h"
 
 namespace {
@@ -37,41 +34,6 @@ class KeyboardOnly : public e2e::Journey {
     std::vector<std::string> argv{"/usr/bin/xdotool", "key", "--clearmodifiers", "--delay", "30"};
     argv.insert(argv.end(), keys.begin(), keys.end());
     runProcess(argv);
-  }
-  // Whether a web engine process runs under the client (the sandbox starts it a level or two down).
-  bool webProcessUp() {
-    std::map<pid_t, std::vector<pid_t>> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // not a process
-      std::ifstream stat(entry.path() / "stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), {});
-      auto close = text.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      std::string state;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      children[parent].push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    std::vector<pid_t> todo{client->pid()};
-    while (!todo.empty()) {
-      pid_t p = todo.back();
-      todo.pop_back();
-      std::ifstream cmdline("/proc/" + std::to_string(p) + "/cmdline");
-      std::string command((std::istreambuf_iterator<char>(cmdline)), {});
-      if (command.find("WebKitWebProcess") != std::string::npos && command.rfind("/usr/bin/bwrap", 0) != 0) return true;
-      for (pid_t c : children[p]) todo.push_back(c);
-    }
-    return false;
-  }
-  // The service's log of the cabinet page's requests.
-  int pageRequests() {
-    int n = 0;
-    const auto log = service->get("/dev/requests");
-    for (const auto& r : log["requests"])
-      if (r.value("method", "") == "GET" && r.value("path", "").rfind("/app", 0) == 0) ++n;
-    return n;
   }
 };
 
@@ -108,21 +70,10 @@ TEST_F(KeyboardOnly, FromTheEmailStepToTheCabinet) {
 // asked of the service until the right PIN is typed, and then the page comes in one request.
 TEST_F(KeyboardOnly, UnlockingAfterARestartAsksForThePageOnlyAfterThePin) {
   signInWithNewPin("2468");
-  client->stop();
-  service->del("/dev/requests");
-  client->start();
-  waitForStep("Введите ПИН-код");
-  ASSERT_TRUE(waitFor([&] { return webProcessUp(); })) << "no web engine behind the unlock screen";
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);  // the clock the service stamps its log with
-  const double typed = now.tv_sec + now.tv_nsec / 1e9;
+  ASSERT_NO_FATAL_FAILURE(restartToTheUnlockScreen());
+  const double typed = serviceClock();
   press(keysOf("2468"));
-  waitForCabinet();
-  auto log = service->get("/dev/requests")["requests"];
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0].value("path", ""), "/app") << log.dump();
-  EXPECT_GE(log[0].value("at", 0.0), typed) << "asked before the PIN was typed";
-  EXPECT_EQ(pageRequests(), 1) << log.dump();
+  expectThePageOnlyAfter(typed);
 }
 
 }  // namespace
