@@ -8,6 +8,8 @@ function(quorix_add_gresource target xml c_name)
   get_filename_component(source_dir ${xml} DIRECTORY)
   get_filename_component(name ${xml} NAME_WE)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.c)
+  # Ninja makes an output's folder itself; Makefiles do not.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)
   # The files the bundle holds, so that editing one rebuilds it.
   execute_process(
     COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${source_dir} --generate-dependencies ${xml}

@@ -49,7 +49,9 @@ void DevService::loginCode(const Request& req, Response& res) {
 void DevService::logout(const Request& req, Response& res) {
   auto sid = cookie(req, kSessionCookie);
   if (!sid || !sessions_.close(*sid)) return sendError(res, kUnauthorized);
-  res.setHeader("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Max-Age=0; HttpOnly");
+  std::string cleared(kSessionCookie);
+  cleared += "=; Path=/; Max-Age=0; HttpOnly";
+  res.setHeader("Set-Cookie", cleared);
   sendJson(res, 200, nlohmann::json::object());
 }
 

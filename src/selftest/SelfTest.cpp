@@ -103,8 +103,15 @@ void collectTexts(GtkWidget* widget, std::string& out) {
     GtkNative* native = gtk_widget_get_native(widget);
     if (!text || !*text || !native) return;
     double x = 0, y = 0, sx = 0, sy = 0;
+#if GTK_CHECK_VERSION(4, 12, 0)
+    const graphene_point_t centre = GRAPHENE_POINT_INIT(gtk_widget_get_width(widget) / 2.0f,
+                                                        gtk_widget_get_height(widget) / 2.0f);
+    graphene_point_t at;
+    if (gtk_widget_compute_point(widget, GTK_WIDGET(native), &centre, &at)) x = at.x, y = at.y;
+#else
     gtk_widget_translate_coordinates(widget, GTK_WIDGET(native), gtk_widget_get_width(widget) / 2.0,
                                      gtk_widget_get_height(widget) / 2.0, &x, &y);
+#endif
     gtk_native_get_surface_transform(native, &sx, &sy);
     std::string line = text;
     for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\\n");

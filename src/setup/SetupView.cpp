@@ -10,14 +10,21 @@ namespace {
 
 constexpr int kButtonGap = 4;  // above the button, on top of the column's spacing
 
+std::string titled(const char* title, const char* text) {
+  std::string out = title;
+  out += ". ";
+  out += text;
+  return out;
+}
+
 }  // namespace
 
 SetupView::SetupView(std::shared_ptr<SetupModel> model)
     : model_(std::move(model)),
       allow_(setup::kAllowButton, false, false, [this] { model_->allowNotifications(); }),
+      notNow_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }),
       enable_(setup::kEnableButton, false, false, [this] { model_->enableLaunch(); }),
-      skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }),
-      notNow_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
+      skip_(setup::kSkipLink, Color::muted, [this] { model_->skip(); }) {
   add_css_class("quorix-setup");
 
   ui::text(notificationsTitle_, setup::kNotificationsTitle, 24, Weight::bold, Color::ink);
@@ -31,7 +38,7 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
   notNowRow_.append(notNow_);
   ui::a11y::liveRegion(denied_);
   ui::a11y::liveRegion(noService_);
-  ui::a11y::describe(allow_, std::string(setup::kNotificationsTitle) + ". " + setup::kNotificationsText);
+  ui::a11y::describe(allow_, titled(setup::kNotificationsTitle, setup::kNotificationsText));
   // Each step is a group named by its title.
   ui::a11y::role(notifications_, GTK_ACCESSIBLE_ROLE_GROUP);
   ui::a11y::labelledBy(notifications_, notificationsTitle_);
@@ -44,7 +51,7 @@ SetupView::SetupView(std::shared_ptr<SetupModel> model)
   ui::text(message_, "", 14, Weight::regular, Color::danger);
   ui::a11y::liveRegion(message_);
   enable_.set_margin_top(kButtonGap);
-  ui::a11y::describe(enable_, std::string(setup::kLaunchTitle) + ". " + setup::kLaunchText);
+  ui::a11y::describe(enable_, titled(setup::kLaunchTitle, setup::kLaunchText));
   ui::a11y::role(launch_, GTK_ACCESSIBLE_ROLE_GROUP);
   ui::a11y::labelledBy(launch_, launchTitle_);
   skip_.set_halign(Gtk::Align::CENTER);

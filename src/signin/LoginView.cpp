@@ -113,8 +113,10 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   resendRow_.append(countdown_);
   resendRow_.append(other_);
   codeStep_.append(resendRow_);
-  ui::text(sender_, std::string("Письмо от ") + buildconfig::kMailFrom + ". Нет во «Входящих» — загляните в «Спам».",
-           13, Weight::regular, Color::muted);
+  std::string sender = "Письмо от ";
+  sender += buildconfig::kMailFrom;
+  sender += ". Нет во «Входящих» — загляните в «Спам».";
+  ui::text(sender_, sender, 13, Weight::regular, Color::muted);
   codeStep_.append(sender_);
   column_.append(codeStep_);
 

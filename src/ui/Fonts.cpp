@@ -113,7 +113,9 @@ std::string points(int pixels) {
 }  // namespace
 
 std::string fontCss() {
-  std::string css = std::string(".kit-face { font-family: \"") + kFace + "\"; }\n";
+  std::string css = ".kit-face { font-family: \"";
+  css += kFace;
+  css += "\"; }\n";
   for (int size = kMinSize; size <= kMaxSize; ++size)
     // In points, so that the desktop's text scaling (Xft.dpi) reaches them: at the usual 96
     // dots per inch 3/4 of a point is one pixel, as before.

@@ -164,7 +164,7 @@ TEST_F(DevServiceControl, MailboxKeepsEveryMailNewestLast) {
   EXPECT_EQ(mine[0]["at"], 1000);
   EXPECT_EQ(mine[1]["at"], 1010);
   EXPECT_EQ(mine[1]["from"], "robot@quorix.local");
-  EXPECT_EQ(latestCode("operator@example.com"), mine[1]["code"]);
+  EXPECT_EQ(latestCode("operator@example.com"), mine[1]["code"].get<std::string>());
   EXPECT_EQ(get("/dev/mailbox").json["mails"].size(), 3u);
   EXPECT_EQ(get("/dev/mailbox?email=demo@quorix.local").json["mails"][0]["at"], 1005);
 }

@@ -7,7 +7,10 @@ namespace {
 using nlohmann::json;
 
 std::string generic(int status) {
-  return "Ошибка сервера (" + std::to_string(status) + "). Попробуйте ещё раз";
+  std::string text = "Ошибка сервера (";
+  text += std::to_string(status);
+  text += "). Попробуйте ещё раз";
+  return text;
 }
 
 TEST(ReplyMapping, SuccessYieldsTheObjectOrAnEmptyOne) {

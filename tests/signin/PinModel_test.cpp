@@ -97,7 +97,9 @@ TEST_F(PinModelTest, AcceptanceIsToldBeforeThePause) {
       loop_->drain();
     }
     EXPECT_EQ(accepted, c.accepted) << c.name;
-    if (c.accepted) EXPECT_EQ(doneThen, 0) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(doneThen, 0) << c.name;
+    }
     loop_->advance(0.24);
     EXPECT_EQ(done_, 0) << c.name;
     loop_->advance(0.01);

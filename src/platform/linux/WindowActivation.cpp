@@ -6,6 +6,11 @@
 
 #include "platform/core/StartupId.h"
 
+// The display-wide startup ids and presenting with the action's time are deprecated from GTK
+// 4.10 to 4.18 without a replacement that works for a window not yet shown or carries the
+// time to an X11 window manager's focus-stealing prevention; they work on every GTK 4.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
 namespace desktop {
 
 std::string activationToken() {
@@ -39,3 +44,5 @@ void presentWithToken(Gtk::Window& window, const std::string& token) {
 }
 
 }  // namespace desktop
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -13,6 +13,10 @@
 
 #include "platform/core/GObjectPtr.h"
 
+// GTK 4.18 deprecates the X11 backend's own calls as a whole, without replacements: this file
+// is where the client needs exactly them (placement, hints, urgency), on every GTK 4.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
 namespace x11 {
 
 namespace {
@@ -285,3 +289,5 @@ void setProgramClass(const char* programClass) {
 }
 
 }  // namespace x11
+
+G_GNUC_END_IGNORE_DEPRECATIONS
