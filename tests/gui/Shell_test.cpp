@@ -383,7 +383,9 @@ TEST_F(ShellTest, MenuItemsAndTheKeyboardFollowTheScreen) {
   expectItems("cabinet", true, true);
   GtkWidget* web = GTK_WIDGET(shell.cabinet()->web());
   gtk_widget_grab_focus(web);
-  ASSERT_TRUE(gtk_widget_has_focus(web));
+  // The window's focus widget: without a window manager the window need not be active, and
+  // newer GTK reports has-focus only in an active one.
+  ASSERT_TRUE(gtk_widget_is_focus(web));
 
   shell.lock();
   expectItems("locked", true, false);
@@ -401,7 +403,7 @@ TEST_F(ShellTest, MenuItemsAndTheKeyboardFollowTheScreen) {
     Gtk::Widget* now = shell.window().get_focus();
     EXPECT_TRUE(now && (now == setup || now->is_ancestor(*setup)));
   } else {
-    EXPECT_TRUE(gtk_widget_has_focus(web));
+    EXPECT_TRUE(gtk_widget_is_focus(web));
   }
 
   shell.logout("");
