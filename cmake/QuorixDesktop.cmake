@@ -78,6 +78,14 @@ endif()
 
 set(QUORIX_METAINFO_RELEASES "")
 set(QUORIX_CHANGELOG "")
+# A package built for a release carries its revision in the changelog too, which is then the
+# changelog of a non-native package (changelog.Debian.gz).
+set(_revision "")
+set(_changelog changelog)
+if(NOT QUORIX_DEB_RELEASE STREQUAL "")
+  set(_revision "-${QUORIX_DEB_RELEASE}")
+  set(_changelog changelog.Debian)
+endif()
 set(QUORIX_RELEASE_DATE "")
 if(_versions)
   string(APPEND QUORIX_METAINFO_RELEASES "  <releases>\n")
@@ -94,7 +102,7 @@ if(_versions)
     endforeach()
     string(APPEND QUORIX_METAINFO_RELEASES "        </ul>\n      </description>\n    </release>\n")
     _quorix_rfc2822(_stamp "${_date_${_version}}")
-    string(APPEND QUORIX_CHANGELOG "${PROJECT_NAME} (${_version}) stable; urgency=medium\n\n"
+    string(APPEND QUORIX_CHANGELOG "${PROJECT_NAME} (${_version}${_revision}) stable; urgency=medium\n\n"
       "${_debian_${_version}}\n -- ${QUORIX_MAINTAINER}  ${_stamp}\n\n")
   endforeach()
   string(APPEND QUORIX_METAINFO_RELEASES "  </releases>\n")
@@ -143,10 +151,10 @@ foreach(_page quorix quorix-defaults)
   install(FILES ${_data}/man/${_page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 file(WRITE ${_data}/changelog.in "${QUORIX_CHANGELOG}")
-configure_file(${_data}/changelog.in ${_data}/changelog COPYONLY)
-_quorix_gzipped(${_data}/changelog ${_data}/changelog.gz)
-list(APPEND _generated ${_data}/changelog.gz)
-install(FILES ${_data}/changelog.gz DESTINATION ${_docdir})
+configure_file(${_data}/changelog.in ${_data}/${_changelog} COPYONLY)
+_quorix_gzipped(${_data}/${_changelog} ${_data}/${_changelog}.gz)
+list(APPEND _generated ${_data}/${_changelog}.gz)
+install(FILES ${_data}/${_changelog}.gz DESTINATION ${_docdir})
 
 # ---- The copyright file, with the font's licence as its OFL-1.1 text ----
 file(READ ${CMAKE_SOURCE_DIR}/resources/OFL-Onest.txt _rest)

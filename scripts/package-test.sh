@@ -20,11 +20,14 @@ if installed quorix; then
   exit 1
 fi
 
-bash scripts/package.sh
+packaged=$(bash scripts/package.sh)
+echo "$packaged"
+deb=$(tail -n 1 <<<"$packaged")
 # The package test and the local service it signs in at (nothing to do after scripts/test.sh).
 QUORIX_BUILD_TARGETS="quorix_e2e_tests quorix-devservice" bash scripts/build.sh >/dev/null
-deb=$(cd "$root" && ls quorix_*.deb)
+# The program's own version, without the package's release part.
 version=$(dpkg-deb -f "$deb" Version)
+version=${version%-*}
 build=$(sed -n 's/^QUORIX_BUILD:STRING=//p' "$dir/CMakeCache.txt")
 
 work=$(mktemp -d /tmp/quorix-package-test-XXXXXX)

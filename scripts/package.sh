@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package quorix_VERSION_ARCH.deb into the checkout: installs what is
-# missing, builds the programs and their data into build/ (or $QUORIX_BUILD_DIR; a tree the
+# Builds the Debian package quorix_VERSION-RELEASE_ARCH.deb for the system it runs on (its
+# dependencies and RELEASE, such as 1~deb12 or 1~deb13, are that system's) into the checkout,
+# and prints its name last: installs what is missing, builds the programs and their data into build/ (or $QUORIX_BUILD_DIR; a tree the
 # tests built is reused), packs the install rules with CPack, then checks the package with
 # lintian (no error), appstreamcli and desktop-file-validate.
 set -euo pipefail
@@ -16,8 +17,8 @@ cpack --config "$dir/CPackConfig.cmake" -B "$out" >"$dir/cpack.log" 2>&1 || { ca
 built=("$out"/quorix_*.deb)
 [ -f "${built[0]}" ] || { echo "package.sh: CPack made no package" >&2; exit 1; }
 deb=$(basename "${built[0]}")
-rm -f "$root"/quorix_*.deb
-mv "${built[0]}" "$root/$deb"
+# Another release's package stays beside it.
+mv -f "${built[0]}" "$root/$deb"
 
 # The checks, on the files as the package holds them.
 check=$(mktemp -d /tmp/quorix-package-XXXXXX)
