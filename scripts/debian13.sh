@@ -8,8 +8,8 @@
 #   bash scripts/debian13.sh CMD ARG...   any other command inside, from the checkout
 # It runs in a mount and PID namespace of its own: the mounts and every process it started
 # (display servers, buses, the client) go with it when it ends, also on failure. The root is
-# bound onto itself there, so that the web engine's sandbox (bubblewrap) finds a mount point
-# at / as on a real system. Needs root (or sudo) for debootstrap, the namespaces and chroot.
+# bound onto itself there and made the namespace's /, so that the web engine's sandbox
+# (bubblewrap) and the tests' own mount namespaces find / as on a real system. Needs root (or sudo) for debootstrap, the namespaces and chroot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)
@@ -41,10 +41,15 @@ if [ "${1:-}" = "--inside-namespace" ]; then
   while IFS='=' read -r name _; do
     case $name in CI | QUORIX_*) keep+=("$name=${!name}") ;; esac
   done < <(env)
-  set +e
-  env -i "${keep[@]}" chroot "$root" /bin/bash -c 'cd "$0" && exec "$@"' "$checkout" "$@"
-  rc=$?
-  exit $rc
+  # The root becomes / itself (pivot_root, not a bare chroot): a mount namespace made inside,
+  # by the sandbox or a test, then still sees / as its root and its own paths as they are.
+  mkdir -p "$root/.host"
+  cd "$root"
+  pivot_root . .host
+  # Not exec'd: this shell stays PID 1, which the kernel shields from the signals that
+  # programs such as xvfb-run wait for.
+  env -i "${keep[@]}" chroot . /bin/bash -c 'umount -l /.host && cd "$0" && exec "$@"' "$checkout" "$@"
+  exit $?
 fi
 
 # The root, made once. A root cut short is made again from the start.
