@@ -10,6 +10,16 @@ pid = int(sys.argv[1])
 ROLES_WITH_TEXT = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT}
 
 
+# Roles by their constant's name (ROLE_PUSH_BUTTON: "push button"): newer AT-SPI gives some
+# roles other names to read out ("button"), the constants stay.
+ROLE_NAMES = {int(getattr(pyatspi, n)): n[len("ROLE_"):].lower().replace("_", " ")
+              for n in dir(pyatspi) if n.startswith("ROLE_") and isinstance(getattr(pyatspi, n), pyatspi.Role)}
+
+
+def role_name(role, node):
+    return ROLE_NAMES.get(int(role)) or node.getRoleName()
+
+
 def walk(node, depth):
     if node is None or depth > 40:
         return
@@ -19,7 +29,7 @@ def walk(node, depth):
             return
         role = node.getRole()
         item = {
-            "role": node.getRoleName(),
+            "role": role_name(role, node),
             "name": node.name or "",
             "description": node.description or "",
             "focusable": states.contains(pyatspi.STATE_FOCUSABLE),
