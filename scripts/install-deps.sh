@@ -13,7 +13,7 @@ packages=(
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev x11-apps x11-utils
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
-  gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi
+  gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
 )
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless unit tests, then the
-# GUI tests under Xvfb with a D-Bus session, then the end-to-end tests.
+# GUI tests under Xvfb with a D-Bus session, then the end-to-end tests, the package's install
+# journey, and then all of that again on Debian 13 (scripts/debian13.sh).
 #   bash scripts/test.sh              the normal build in build/
 #   bash scripts/test.sh --sanitize   the same tests on an ASan + UBSan build in build-sanitize/
+# QUORIX_SKIP_PACKAGE_TEST=1 leaves out the package's journey, QUORIX_SKIP_DEBIAN13=1 the
+# Debian 13 leg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -47,4 +50,10 @@ fi
 # package on this machine and removes it again). QUORIX_SKIP_PACKAGE_TEST=1 leaves it out.
 if [ -z "${QUORIX_SKIP_PACKAGE_TEST:-}" ]; then
   bash "$root/scripts/package-test.sh"
+fi
+# Debian 13 (GTK 4.18, WebKitGTK 2.54, g++ 14) in a root of its own, the same commands there;
+# not for the sanitizer build, nor where this system is Debian 13 itself.
+release=$(. /etc/os-release 2>/dev/null && echo "${ID:-}${VERSION_ID:-}")
+if [ -z "${QUORIX_SKIP_DEBIAN13:-}" ] && [ "${1:-}" != "--sanitize" ] && [ "$release" != debian13 ]; then
+  bash "$root/scripts/debian13.sh"
 fi
