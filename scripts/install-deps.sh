@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth openbox dunst dbus dbus-x11 libnotify-bin xdotool
+  systemd  # for busctl, through which dunstctl prints the history; dunst does not depend on it
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev x11-apps x11-utils
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin

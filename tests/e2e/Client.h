@@ -184,6 +184,10 @@ class Desktop {
     daemon_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dunst", "-config", conf.string()},
                                       env(), home / "dunst.log");
     waitFor([&] { return run({"/usr/bin/dunstctl", "is-paused"}).exitCode == 0; }, 10);
+    // The history is read through busctl; a rig that cannot read it says so here, not as a
+    // notification that never came.
+    auto history = runProcess({"/usr/bin/dunstctl", "history"}, env(), ProcessErrors::captured);
+    if (history.exitCode != 0) ADD_FAILURE() << "dunstctl history cannot be read: " << history.out;
   }
   ~Desktop() {
     daemon_.reset();
