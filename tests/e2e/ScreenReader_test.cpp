@@ -34,9 +34,10 @@ class ScreenReader : public e2e::Journey {
     return contains(r.out, "true");
   }
   // The visible objects of the client's windows (GTK 4.8 does not report them as showing).
-  Tree tree() {
-    auto r = runProcess({"/usr/bin/python3", QUORIX_E2E_DIR "/a11y-tree.py", std::to_string(client->pid())},
-                        desktop->env());
+  Tree tree(bool page = false) {
+    std::vector<std::string> argv{"/usr/bin/python3", QUORIX_E2E_DIR "/a11y-tree.py", std::to_string(client->pid())};
+    if (page) argv.push_back("--page");
+    auto r = runProcess(argv, desktop->env());
     Tree out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
@@ -55,6 +56,22 @@ class ScreenReader : public e2e::Journey {
     for (const auto& item : tree)
       if (item.value("role", "") == role && item.value("name", "") == name) return &item;
     return nullptr;
+  }
+  // An object of the web page with one of these roles whose name has `part` in it.
+  static const nlohmann::json* findInPage(const Tree& tree, const std::vector<std::string>& roles,
+                                          const std::string& part) {
+    for (const auto& item : tree)
+      if (item.value("page", false) && contains(item.value("name", ""), part) &&
+          std::find(roles.begin(), roles.end(), item.value("role", "")) != roles.end())
+        return &item;
+    return nullptr;
+  }
+  // The innermost focused object: the web view holds the focus for the page's element.
+  static const nlohmann::json* focused(const Tree& tree) {
+    const nlohmann::json* last = nullptr;
+    for (const auto& item : tree)
+      if (item.value("focused", false)) last = &item;
+    return last;
   }
   // No control the operator can reach is read without a name, or by its class name.
   static void expectAllNamed(const Tree& tree, const std::string& screen) {
@@ -121,6 +138,51 @@ TEST_F(ScreenReader, ReadsTheSignInAndPinSteps) {
     EXPECT_FALSE(contains(item.value("description", ""), "24")) << item.dump();
     EXPECT_FALSE(contains(item.value("name", ""), "24")) << item.dump();
   }
+}
+
+// The cabinet is the page itself to a screen reader: its heading, its conversations and the
+// reply field are in the client's tree, and Tab takes the keyboard through them.
+TEST_F(ScreenReader, ReadsTheCabinetPageAndTabReachesItsControls) {
+#if QUORIX_GTK_MINOR < 14
+  GTEST_SKIP() << "GTK 4." << QUORIX_GTK_MINOR
+               << " cannot hand the web process's accessible tree to its own (GTK 4.14 can)";
+#endif
+  client->defaults({"write", "launchAsked", "-bool", "true"});  // no setup card over the page
+  signInWithNewPin("2468");
+  auto dialog = service->post("/dev/visitor/message", {{"text", "Есть ли доставка?"}, {"visitor", "Анна"}});
+  ASSERT_TRUE(dialog.contains("dialog")) << dialog.dump();
+  const std::string id = dialog["dialog"].is_string() ? dialog["dialog"].get<std::string>() : dialog["dialog"].dump();
+  ASSERT_TRUE(client->ask("js:location.hash = '#/dialogs/" + id + "'").has_value());
+
+  // The reply field is named by the page's own title for it.
+  const std::vector<std::string> fields{"entry", "text"};
+  const std::string reply = "Enter — отправить";
+  Tree page;
+  ASSERT_TRUE(waitFor([&] {
+    page = tree(true);
+    return findInPage(page, {"heading"}, "Диалоги") && findInPage(page, {"link"}, "Анна") &&
+           findInPage(page, {"list item"}, "") && findInPage(page, fields, reply);
+  }, 20)) << dump(page);
+
+  // From the top of the page, with real Tab presses in the window the operator is in.
+  ASSERT_TRUE(client->ask("js:document.activeElement.blur(), 'ok'").has_value());
+  bool reachedDialog = false, reachedReply = false;
+  std::string path;  // what had the focus after each Tab
+  client->press("Tab");
+  for (int i = 0; i < 40 && !(reachedDialog && reachedReply); ++i) {
+    if (i) e2e::Client::pressHere("Tab");
+    const nlohmann::json* now = nullptr;
+    waitFor([&] { return (now = focused(page = tree(true))) != nullptr; }, 5);
+    path += now ? now->value("role", "") + " «" + now->value("name", "").substr(0, 40) + "»\n" : "(none)\n";
+    if (!now || !now->value("page", false)) continue;
+    const std::string role = now->value("role", ""), name = now->value("name", "");
+    reachedDialog = reachedDialog || (role == "link" && contains(name, "Анна"));
+    // After the conversation: the order the page has them in.
+    reachedReply = reachedReply || (reachedDialog && std::find(fields.begin(), fields.end(), role) != fields.end() &&
+                                    contains(name, reply));
+  }
+  EXPECT_TRUE(reachedDialog) << path;
+  EXPECT_TRUE(reachedReply) << path;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 # Prints, one JSON object a line, what a screen reader finds in the running client's windows:
-# every visible object under the application with the given process id.
+# every visible object under the application with the given process id. With --page, also
+# the web page's own objects (marked "page"), which the web engine's process serves.
 import json
 import sys
 
 import pyatspi
 
 pid = int(sys.argv[1])
+into_page = "--page" in sys.argv[2:]
 ROLES_WITH_TEXT = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT}
 
 
@@ -20,12 +22,25 @@ def role_name(role, node):
     return ROLE_NAMES.get(int(role)) or node.getRoleName()
 
 
-def walk(node, depth):
-    if node is None or depth > 40:
+def served_elsewhere(node):
+    try:
+        return node.get_process_id() != pid
+    except Exception:
+        return False
+
+
+def walk(node, depth, in_page=False):
+    if node is None or depth > 60:
         return
     try:
+        # The page's objects are served by the web engine's own process.
+        in_page = in_page or served_elsewhere(node)
+        if in_page and not into_page:
+            return
         states = node.getState()
-        if not states.contains(pyatspi.STATE_VISIBLE):
+        # The page's objects, and the toolkit's stand-in that holds them (the socket to the
+        # web process), do not all report themselves visible: the page is read whole.
+        if not states.contains(pyatspi.STATE_VISIBLE) and not (into_page and (in_page or node.childCount)):
             return
         role = node.getRole()
         item = {
@@ -38,6 +53,9 @@ def walk(node, depth):
             "depth": depth,
             "children": node.childCount,
         }
+        if in_page:
+            item["page"] = True
+            item["visible"] = states.contains(pyatspi.STATE_VISIBLE)
         if role in ROLES_WITH_TEXT:
             try:
                 item["text"] = node.queryText().getText(0, -1)
@@ -45,10 +63,10 @@ def walk(node, depth):
                 pass
         print(json.dumps(item, ensure_ascii=False))
         # The web page's own tree is not the client's.
-        if role in (pyatspi.ROLE_DOCUMENT_WEB, pyatspi.ROLE_DOCUMENT_FRAME):
+        if not into_page and role in (pyatspi.ROLE_DOCUMENT_WEB, pyatspi.ROLE_DOCUMENT_FRAME):
             return
         for i in range(node.childCount):
-            walk(node.getChildAtIndex(i), depth + 1)
+            walk(node.getChildAtIndex(i), depth + 1, in_page)
     except Exception:  # an object gone while it was read
         return
 
