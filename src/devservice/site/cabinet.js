@@ -79,8 +79,12 @@
     const shown = [...state.dialogs.values()]
       .filter((d) => state.filter === 'all' || d.tab === state.filter)
       .sort((a, b) => b.updated - a.updated || Number(b.id) - Number(a.id));
+    // The list is drawn anew at every poll: the keyboard stays on the conversation it was on.
+    const focused = ui.list.contains(document.activeElement) ? document.activeElement.closest('li') : null;
+    const focusedId = focused ? focused.dataset.id : null;
     ui.list.replaceChildren(...shown.map((d) => {
       const item = el('li', 'dialog');
+      item.dataset.id = d.id;
       item.classList.toggle('active', d.id === state.open);
       item.classList.toggle('unread', d.unread > 0);
       const link = el('a');
@@ -103,6 +107,8 @@
       return item;
     }));
     ui.listEmpty.hidden = shown.length > 0;
+    const again = focusedId && [...ui.list.children].find((item) => item.dataset.id === focusedId);
+    if (again) again.querySelector('a').focus();
   };
 
   const renderPane = () => {
