@@ -25,7 +25,29 @@ void role(Gtk::Widget& widget, GtkAccessibleRole role) {
   g_object_set(widget.gobj(), "accessible-role", role, nullptr);
 }
 
-void liveRegion(Gtk::Widget& widget) { role(widget, GTK_ACCESSIBLE_ROLE_ALERT); }
+void liveRegion(Gtk::Label& label) {
+  role(label, GTK_ACCESSIBLE_ROLE_ALERT);
+#if GTK_CHECK_VERSION(4, 14, 0)
+  // The label's own signals: they end with it.
+  auto say = [&label] {
+    if (label.get_mapped()) announce(label, label.get_text());
+  };
+  label.signal_map().connect(say);
+  label.property_label().signal_changed().connect(say);
+#endif
+}
+
+void announce(Gtk::Widget& widget, const std::string& text) {
+#if GTK_CHECK_VERSION(4, 14, 0)
+  // Through the window: GTK gives a control its accessible object only once a screen reader
+  // has asked for it, and drops what a control without one announces.
+  GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(widget.gobj()));
+  if (!text.empty() && root)
+    gtk_accessible_announce(GTK_ACCESSIBLE(root), text.c_str(), GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+#else
+  (void)widget, (void)text;
+#endif
+}
 
 void hide(Gtk::Widget& widget) {
   gtk_accessible_update_state(of(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
 #include <string>
@@ -13,10 +14,14 @@ void describe(Gtk::Widget& widget, const std::string& text);
 void labelledBy(Gtk::Widget& widget, Gtk::Widget& label);
 // Only before the widget is realized: GTK keeps the role it first reported.
 void role(Gtk::Widget& widget, GtkAccessibleRole role);
-// A line whose appearance and changes are announced (error messages, the offline banner).
-// GTK 4.8 has no live-region property or announcement call; the alert role is what AT-SPI
-// readers present on their own when such a line is shown.
-void liveRegion(Gtk::Widget& widget);
+// A line whose appearance and changes are announced (error messages, the offline banner):
+// from GTK 4.14 its text is announced to the screen reader whenever it is shown or changes
+// while shown, without the focus moving. GTK 4.8 has no announcement call; there the alert
+// role is what AT-SPI readers may present on their own.
+void liveRegion(Gtk::Label& label);
+// Says `text` to the screen reader now, the focus staying where it is (GTK 4.14 and later;
+// nothing before).
+void announce(Gtk::Widget& widget, const std::string& text);
 // Drawn for the eye only; the screen reader reads the control it belongs to instead.
 void hide(Gtk::Widget& widget);
 

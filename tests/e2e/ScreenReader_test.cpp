@@ -173,7 +173,7 @@ TEST_F(ScreenReader, ReadsTheCabinetPageAndTabReachesItsControls) {
     if (i) e2e::Client::pressHere("Tab");
     const nlohmann::json* now = nullptr;
     waitFor([&] { return (now = focused(page = tree(true))) != nullptr; }, 5);
-    path += now ? now->value("role", "") + " «" + now->value("name", "").substr(0, 40) + "»\n" : "(none)\n";
+    path += now ? now->value("role", "") + " «" + now->value("name", "") + "»\n" : "(none)\n";
     if (!now || !now->value("page", false)) continue;
     const std::string role = now->value("role", ""), name = now->value("name", "");
     reachedDialog = reachedDialog || (role == "link" && contains(name, "Анна"));
@@ -183,6 +183,27 @@ TEST_F(ScreenReader, ReadsTheCabinetPageAndTabReachesItsControls) {
   }
   EXPECT_TRUE(reachedDialog) << path;
   EXPECT_TRUE(reachedReply) << path;
+}
+
+// An error is heard when it appears, while the focus stays in the field being typed in.
+TEST_F(ScreenReader, AnErrorIsAnnouncedWithoutMovingTheFocus) {
+#if QUORIX_GTK_MINOR < 14
+  GTEST_SKIP() << "GTK 4." << QUORIX_GTK_MINOR << " has no announcements (GTK 4.14 has)";
+#endif
+  client->start();
+  waitForFocusedField();
+  auto log = home / "heard.log";
+  e2e::Child listener({"/usr/bin/python3", QUORIX_E2E_DIR "/a11y-listen.py", std::to_string(client->pid()), "60"},
+                      desktop->env(), log);
+  ASSERT_TRUE(waitFor([&] { return contains(files::read(log).value_or(""), "listening"); }, 15))
+      << files::read(log).value_or("");
+  ASSERT_TRUE(client->send("type:nobody@example.com\nkey:return\n"));
+  ASSERT_TRUE(waitFor([&] { return contains(files::read(log).value_or(""), "Такой почты нет в Quorix"); }, 15))
+      << files::read(log).value_or("");
+  const Tree now = tree();
+  const nlohmann::json* field = find(now, "text", "Почта");
+  ASSERT_TRUE(field) << dump(now);
+  EXPECT_TRUE(field->value("focused", false)) << dump(now);
 }
 
 }  // namespace
