@@ -290,7 +290,7 @@ class Client {
   // The main window's X id while it is on screen, else empty. The popup has the same title and
   // is narrower than the main window can ever be.
   std::string mainWindow() {
-    auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()),
+    auto found = runProcess({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid()),
                              "--name", "^Quorix$"});
     std::string best;
     long bestArea = 0;

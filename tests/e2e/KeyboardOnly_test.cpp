@@ -26,8 +26,8 @@ class KeyboardOnly : public e2e::Journey {
   }
   // Real presses to the client's window, which the window manager brings to the front first.
   void press(const std::vector<std::string>& keys) {
-    auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(client->pid()),
-                             "--name", "^Quorix$"});
+    auto found = runProcess({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid",
+                             std::to_string(client->pid()), "--name", "^Quorix$"});
     std::string window = found.out.substr(0, found.out.find('\n'));
     ASSERT_FALSE(window.empty()) << "no window of the client";
     runProcess({"/usr/bin/xdotool", "windowactivate", "--sync", window});

@@ -274,7 +274,8 @@ namespace {
 
 // The client's visible windows titled "Quorix": the main window and any dialog over it.
 std::vector<std::string> clientWindows(pid_t pid) {
-  auto found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Quorix$"});
+  auto found = runProcess(
+      {"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Quorix$"});
   std::vector<std::string> out;
   std::istringstream lines(found.out);
   for (std::string line; std::getline(lines, line);)

@@ -1,6 +1,7 @@
 #pragma once
 // What an X server shows of the windows: their place, states and stacking, read with the
 // standard X tools as a person would (xdotool, xprop, xwininfo).
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,12 +21,20 @@ class XScreen {
   explicit XScreen(std::map<std::string, std::string> env = {}) : env_(std::move(env)) {}
 
   ProcessResult run(const std::vector<std::string>& argv) const { return runProcess(argv, env_, ProcessErrors::discarded); }
-  // The mapped windows of a process titled `title`, as decimal ids.
+  // The mapped windows of a process titled `title`, as decimal ids. Both must match (xdotool's
+  // default is either): mutter 44 and later draw X frames in a client of their own, and its
+  // frame windows carry the title of the window inside.
   std::vector<unsigned long> windows(pid_t pid, const std::string& title = "^Quorix$") const {
-    return ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}).out);
+    return ids(run({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                    title}).out);
   }
+  // The windows titled `title` that the window manager manages: not the frames around them.
   std::vector<unsigned long> windowsNamed(const std::string& title) const {
-    return ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}).out);
+    const auto managed = hexIds(run({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"}).out);
+    std::vector<unsigned long> out;
+    for (auto window : ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}).out))
+      if (std::find(managed.begin(), managed.end(), window) != managed.end()) out.push_back(window);
+    return out;
   }
   std::string property(unsigned long window, const std::string& name) const {
     return run({"/usr/bin/xprop", "-id", std::to_string(window), name}).out;
@@ -54,11 +63,7 @@ class XScreen {
   }
   // The window manager's stacking order of its managed windows, bottom first.
   std::vector<unsigned long> stacking() const {
-    std::string out = run({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
-    std::vector<unsigned long> order;
-    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-      order.push_back(std::stoul(out.substr(at), nullptr, 16));
-    return order;
+    return hexIds(run({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out);
   }
   // Where a window is in the stacking order (higher is nearer the top); -1 when it is not managed.
   int level(unsigned long window) const {
@@ -76,6 +81,13 @@ class XScreen {
   }
 
  private:
+  // The windows of an xprop list, written in hexadecimal.
+  static std::vector<unsigned long> hexIds(const std::string& text) {
+    std::vector<unsigned long> out;
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+      out.push_back(std::stoul(text.substr(at), nullptr, 16));
+    return out;
+  }
   static std::vector<unsigned long> ids(const std::string& text) {
     std::vector<unsigned long> out;
     std::istringstream lines(text);
