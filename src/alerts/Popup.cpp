@@ -112,6 +112,9 @@ void Popup::quickReply() {
 
 void Popup::openQuick() {
   model_.setQuick(true);
+  // The field has the keyboard before the window is brought forward, so that keys typed the
+  // moment it is in front are not lost; once more a moment later, after the window manager.
+  if (view_) view_->setTyping(true);
   focus();
   if (typingTimer_) typingTimer_->cancel();
   typingTimer_ = MainLoop::current().after(0.1, guarded(weak_from_this(), [](Popup& self) {

@@ -134,7 +134,9 @@ void PopupView::send() {
 }
 
 void PopupView::setTyping(bool typing) {
-  if (typing) reply_.grab_focus();
+  // Without selecting what is there: letters typed in the meantime stay, and the next ones
+  // follow them instead of replacing them.
+  if (typing) reply_.grab_focus_without_selecting();
 }
 
 void PopupView::update() {
