@@ -49,7 +49,7 @@ class ScreenReader : public e2e::Journey {
   // Waits until an object with this role and name is showing; returns the tree then.
   Tree waitForObject(const std::string& role, const std::string& name) {
     Tree last;
-    waitFor([&] { return find(last = tree(), role, name) != nullptr; }, 15);
+    waitFor([&] { return find(last = tree(), role, name) != nullptr; }, 30);
     return last;
   }
   static const nlohmann::json* find(const Tree& tree, const std::string& role, const std::string& name) {

@@ -67,11 +67,13 @@ def walk(node, depth, in_page=False):
             return
         for i in range(node.childCount):
             walk(node.getChildAtIndex(i), depth + 1, in_page)
-    except Exception:  # an object gone while it was read
+    except Exception as error:  # an object gone while it was read
+        print(f"a11y-tree: at depth {depth}: {error!r}", file=sys.stderr)
         return
 
 
 desktop = pyatspi.Registry.getDesktop(0)
+found = False
 for i in range(desktop.childCount):
     app = desktop.getChildAtIndex(i)
     try:
@@ -79,5 +81,8 @@ for i in range(desktop.childCount):
             continue
     except Exception:
         continue
+    found = True
     for j in range(app.childCount):
         walk(app.getChildAtIndex(j), 0)
+if not found:
+    print(f"a11y-tree: no application of process {pid} among {desktop.childCount} on the bus", file=sys.stderr)
