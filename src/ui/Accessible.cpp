@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string_view>
+
 namespace ui::a11y {
 
 namespace {
@@ -42,7 +44,12 @@ void announce(Gtk::Widget& widget, const std::string& text) {
   // Through the window: GTK gives a control its accessible object only once a screen reader
   // has asked for it, and drops what a control without one announces.
   GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(widget.gobj()));
-  if (!text.empty() && root)
+  if (text.empty() || !root) return;
+  // GTK's own test backend (GTK_A11Y=test) has no announcements and crashes on one (4.18).
+  GtkATContext* context = gtk_accessible_get_at_context(GTK_ACCESSIBLE(root));
+  const bool testing = context && std::string_view(G_OBJECT_TYPE_NAME(context)) == "GtkTestATContext";
+  if (context) g_object_unref(context);
+  if (!testing)
     gtk_accessible_announce(GTK_ACCESSIBLE(root), text.c_str(), GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
 #else
   (void)widget, (void)text;
