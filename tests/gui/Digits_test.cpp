@@ -142,6 +142,9 @@ std::vector<widgets::Rgb> borders(Fixture& f) {
 }
 
 TEST(DigitsField, BoxBordersFollowStateAndFocus) {
+  // On the manual clock: the field's own focus a moment after it is shown would otherwise
+  // take the keyboard back from `elsewhere` on a slow machine.
+  auto loop = ManualLoop::install();
   const auto line = widgets::paletteRgb(Color::line), ink = widgets::paletteRgb(Color::ink), green = widgets::paletteRgb(Color::green), danger = widgets::paletteRgb(Color::danger);
   struct Case {
     const char* name;
