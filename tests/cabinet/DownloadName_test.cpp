@@ -61,6 +61,15 @@ TEST(DownloadNameTest, LongNamesAreCutBetweenCharactersKeepingTheExtension) {
   EXPECT_TRUE(cut.ends_with(".txt"));
   EXPECT_EQ((cut.size() - 4) % 2, 0u);  // whole two-byte letters only
   EXPECT_EQ(cabinet::downloadName(std::string(300, '\x80') + ".txt"), "quorix.txt");
+  // Stray bytes of no character that the cut backs over, leaving only dots: the fuzzer's finds.
+  struct Dots {
+    std::string suggested, name;
+  };
+  for (const Dots& c : {Dots{"..r" + std::string(80, '\xb7') + std::string(250, '\x80'), "quorix"},
+                        Dots{".'" + std::string(224, '\x80'), "quorix"}}) {
+    EXPECT_EQ(cabinet::downloadName(c.suggested), c.name);
+    EXPECT_EQ(uniqueDestination("/d", c.suggested, [](const fs::path&) { return false; }), fs::path("/d") / c.name);
+  }
   // The unique name of a long one still fits a file name with its counter.
   auto candidate = uniqueDestination("/d", std::string(400, 'b') + ".zip",
                                      [](const fs::path& p) { return p.filename().string().size() < 205; });

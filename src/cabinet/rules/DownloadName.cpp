@@ -4,11 +4,21 @@
 
 namespace cabinet {
 
+namespace {
+
+// Checked after every step that can shorten the name: what is left must name a file in the
+// folder, not the folder or the one above it.
+std::string fileNameOr(std::string name, const std::string& fallback) {
+  return name.empty() || name == "." || name == ".." ? fallback : name;
+}
+
+}  // namespace
+
 std::string downloadName(const std::string& suggested) {
   std::string name = suggested;
   if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
   std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-  if (name.empty() || name == "." || name == "..") return kFallbackDownloadName;
+  name = fileNameOr(name, kFallbackDownloadName);
   if (name.size() <= kMaxDownloadName) return name;
   std::string extension;
   if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 && name.size() - dot <= 16)
@@ -17,7 +27,8 @@ std::string downloadName(const std::string& suggested) {
   // Back to the start of a UTF-8 sequence, so no character is cut in two.
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
   if (keep == 0) return kFallbackDownloadName + extension;
-  return name.substr(0, keep) + extension;
+  // The cut may leave only dots when the rest were stray bytes of no character ("..\xb7…").
+  return fileNameOr(name.substr(0, keep) + extension, kFallbackDownloadName + extension);
 }
 
 std::filesystem::path uniqueDestination(const std::filesystem::path& folder,
