@@ -28,7 +28,7 @@ TEST(FdoNotifier, AVisitorsNotificationNamesTheProgramEntryCategoryAndActions) {
   FdoNotifier notifier(identity(), nullptr, bus.address());
   notifier.post({"#/dialogs/7", "Анна · shop.example", "Есть <доставка> & самовывоз?", "#/dialogs/7", true});
   ASSERT_TRUE(pumpUntil([&] { return server.calls().size() == 1; }));
-  const auto& call = server.calls()[0];
+  const auto call = server.calls()[0];
   EXPECT_EQ(call.app, "Quorix");
   EXPECT_EQ(call.icon, "ru.quorix.Quorix");
   EXPECT_EQ(call.replaces, 0u);
@@ -104,7 +104,7 @@ TEST(FdoNotifier, WhereTheServiceOffersInlineReplyTheReplyIsTypedInTheNotificati
   notifier.respond(answers.responses());
   notifier.post({"#/dialogs/7", "Анна", "Есть доставка?", "#/dialogs/7", true});
   ASSERT_TRUE(pumpUntil([&] { return server.calls().size() == 1; }));
-  const auto& call = server.calls()[0];
+  const auto call = server.calls()[0];
   EXPECT_EQ(call.actions, (std::vector<std::string>{"default", "Открыть", "inline-reply", "Ответить", "later", "Позже"}));
   EXPECT_EQ(call.hints.at("x-kde-reply-placeholder-text"), "Ответ посетителю…");
   server.reply(call.id, "Да, доставляем");

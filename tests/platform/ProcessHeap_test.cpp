@@ -15,6 +15,10 @@ size_t mappedBlocks() { return mallinfo2().hblks; }
 // glibc alone maps only the first one: its free raises the threshold, and the next frames
 // come out of the heap.
 TEST(ProcessHeap, EveryFrameSizedBufferIsMappedAndGivenBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer allocates itself: the C library's mapping threshold and its "
+                  "counts (mallinfo2) do not apply; the normal build checks this";
+#endif
   desktop::keepLargeBuffersOffTheHeap();
   for (int frame = 0; frame < 3; ++frame) {
     const size_t before = mappedBlocks();

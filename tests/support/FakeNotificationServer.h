@@ -55,7 +55,9 @@ class FakeNotificationServer {
 
   bool owned() const { return owned_; }
   int questions() const { return questions_; }
-  const std::vector<Call>& calls() const { return calls_; }
+  // A copy: the list grows with each call the client makes, and a reference into it would not
+  // survive that.
+  std::vector<Call> calls() const { return calls_; }
 
   // The operator clicked an action, typed a reply, closed a notification.
   void invoke(guint32 id, const std::string& action) { emit("ActionInvoked", g_variant_new("(us)", id, action.c_str())); }
