@@ -15,6 +15,11 @@ QUORIX_FUZZ_PACKAGES=1 bash scripts/install-deps.sh
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(service_reply stored_files js_string download_name bridge_message navigation)
 
+mkdir -p "$dir"
+# Runs side by side share the build folder: one configures and builds at a time (two
+# configures at once would each remake the other's header links).
+exec 9>"$dir/.build.lock"
+flock 9
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/Makefile" ] && generator=(-G Ninja)
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -22,6 +27,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=R
   -DBUILD_TESTING=OFF -DQUORIX_BENCHMARKS=OFF -DQUORIX_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]/#/quorix_fuzz_}"
+flock -u 9
 
 mkdir -p "$dir/findings" "$dir/tmp"
 export TMPDIR="$root/$dir/tmp"
