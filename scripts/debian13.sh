@@ -9,7 +9,8 @@
 # It runs in a mount and PID namespace of its own: the mounts and every process it started
 # (display servers, buses, the client) go with it when it ends, also on failure. The root is
 # bound onto itself there and made the namespace's /, so that the web engine's sandbox
-# (bubblewrap) and the tests' own mount namespaces find / as on a real system. Needs root (or sudo) for debootstrap, the namespaces and chroot.
+# (bubblewrap) and the tests' own mount namespaces find / as on a real system. Needs root (or
+# sudo) for debootstrap, the namespaces and chroot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)

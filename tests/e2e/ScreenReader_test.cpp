@@ -58,12 +58,14 @@ class ScreenReader : public e2e::Journey {
     return nullptr;
   }
   // An object of the web page with one of these roles whose name has `part` in it.
+  static bool inPage(const nlohmann::json& item, const std::vector<std::string>& roles, const std::string& part) {
+    return item.value("page", false) && contains(item.value("name", ""), part) &&
+           std::find(roles.begin(), roles.end(), item.value("role", "")) != roles.end();
+  }
   static const nlohmann::json* findInPage(const Tree& tree, const std::vector<std::string>& roles,
                                           const std::string& part) {
     for (const auto& item : tree)
-      if (item.value("page", false) && contains(item.value("name", ""), part) &&
-          std::find(roles.begin(), roles.end(), item.value("role", "")) != roles.end())
-        return &item;
+      if (inPage(item, roles, part)) return &item;
     return nullptr;
   }
   // The innermost focused object: the web view holds the focus for the page's element.
@@ -174,12 +176,10 @@ TEST_F(ScreenReader, ReadsTheCabinetPageAndTabReachesItsControls) {
     const nlohmann::json* now = nullptr;
     waitFor([&] { return (now = focused(page = tree(true))) != nullptr; }, 5);
     path += now ? now->value("role", "") + " «" + now->value("name", "") + "»\n" : "(none)\n";
-    if (!now || !now->value("page", false)) continue;
-    const std::string role = now->value("role", ""), name = now->value("name", "");
-    reachedDialog = reachedDialog || (role == "link" && contains(name, "Анна"));
+    if (!now) continue;
+    reachedDialog = reachedDialog || inPage(*now, {"link"}, "Анна");
     // After the conversation: the order the page has them in.
-    reachedReply = reachedReply || (reachedDialog && std::find(fields.begin(), fields.end(), role) != fields.end() &&
-                                    contains(name, reply));
+    reachedReply = reachedReply || (reachedDialog && inPage(*now, fields, reply));
   }
   EXPECT_TRUE(reachedDialog) << path;
   EXPECT_TRUE(reachedReply) << path;
