@@ -15,6 +15,7 @@ packages=(
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
+  orca  # the screen reader the end-to-end tests listen to (its debug log records what it says)
 )
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.

@@ -25,18 +25,43 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
       onComplete_(std::move(onComplete)),
       row_(Gtk::Orientation::HORIZONTAL, secure ? 18 : 10) {
   add_css_class("quorix-digits");
-  input_.add_css_class("quorix-digits-input");
-  input_.set_opacity(kInputOpacity);
-  a11y::role(input_, GTK_ACCESSIBLE_ROLE_TEXT_BOX);  // a bare GtkText has none of its own
-  input_.set_width_chars(1);
-  input_.set_max_width_chars(1);
-  input_.set_enable_undo(false);
-  input_.set_visibility(!secure);
-  input_.set_input_purpose(secure ? Gtk::InputPurpose::PIN : Gtk::InputPurpose::DIGITS);
-  input_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
-  input_.set_text(value_.get ? value_.get() : "");
-  connections_ += input_.signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed));
-  set_child(input_);
+  if (secure_) {
+    auto entry = std::make_unique<Gtk::PasswordEntry>();
+    // The entry's own text input takes the keys; GTK tells screen readers it is a password.
+    input_ = Glib::wrap(GTK_TEXT(gtk_editable_get_delegate(GTK_EDITABLE(entry->gobj()))));
+    host_ = std::move(entry);
+    // Typed and pasted digits go to the model; the text stays empty, so neither its content
+    // nor its change events ever carry a digit.
+    connections_ += input_->signal_insert_text().connect(
+        [this](const Glib::ustring& text, int*) {
+          g_signal_stop_emission_by_name(input_->gobj(), "insert-text");
+          takeSecret(text);
+        },
+        false);
+    g_signal_connect(input_->gobj(), "backspace", G_CALLBACK(+[](GtkText*, DigitsField* self) { self->dropSecret(false); }),
+                     this);
+    g_signal_connect(input_->gobj(), "delete-from-cursor",
+                     G_CALLBACK(+[](GtkText*, GtkDeleteType type, int count, DigitsField* self) {
+                       if (count < 0) self->dropSecret(type != GTK_DELETE_CHARS);
+                     }),
+                     this);
+  } else {
+    auto text = std::make_unique<Gtk::Text>();
+    input_ = text.get();
+    host_ = std::move(text);
+    a11y::role(*input_, GTK_ACCESSIBLE_ROLE_TEXT_BOX);  // a bare GtkText has none of its own
+    input_->set_text(value_.get ? value_.get() : "");
+    connections_ += input_->signal_changed().connect(sigc::mem_fun(*this, &DigitsField::changed));
+  }
+  host_->add_css_class("quorix-digits-input");
+  host_->set_opacity(kInputOpacity);
+  input_->set_width_chars(1);
+  input_->set_max_width_chars(1);
+  input_->set_enable_undo(false);
+  input_->set_visibility(!secure);
+  input_->set_input_purpose(secure ? Gtk::InputPurpose::PIN : Gtk::InputPurpose::DIGITS);
+  input_->set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
+  set_child(*host_);
   // The field is one control: the hidden input carries its name and value, the cells are
   // only drawn.
   setAccessibleName(secure_ ? "ПИН-код, " + std::to_string(count_) + " цифры"
@@ -71,8 +96,8 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   click->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   click->signal_pressed().connect([this, gesture = click.get()](int, double, double) {
     gesture->set_state(Gtk::EventSequenceState::CLAIMED);
-    input_.grab_focus();
-    input_.set_position(-1);
+    input_->grab_focus();
+    input_->set_position(-1);
   });
   add_controller(click);
 
@@ -85,11 +110,14 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
     focused_ = false;
     redraw();
   });
-  input_.add_controller(focus);
+  input_->add_controller(focus);
 
   connections_ += signal_map().connect(sigc::mem_fun(*this, &DigitsField::focusSoon));
   connections_ += signal_unmap().connect([this] {
     if (focusTimer_) focusTimer_->cancel();
+    // A window keeps a focused input it no longer holds as its focus; GTK 4.8's password entry
+    // leaves a focus handler on that input, which would run after the entry is gone.
+    if (auto* root = get_root(); root && input_->has_focus()) root->unset_focus();
   });
   redraw();
 }
@@ -98,25 +126,29 @@ DigitsField::~DigitsField() {
   if (focusTimer_) focusTimer_->cancel();
 }
 
-std::string DigitsField::value() const { return value_.get ? value_.get() : std::string(input_.get_text()); }
+std::string DigitsField::value() const {
+  if (value_.get) return value_.get();
+  return secure_ ? secret_ : std::string(input_->get_text());
+}
 
 void DigitsField::update(FieldState state) {
   state_ = state;
+  if (secure_) return redraw();
   std::string now = value();
-  if (now != std::string(input_.get_text()))
+  if (now != std::string(input_->get_text()))
     setText(now);
   else
     redraw();
 }
 
 void DigitsField::setText(const std::string& text) {
-  input_.set_text(text);
-  input_.set_position(-1);
+  input_->set_text(text);
+  input_->set_position(-1);
 }
 
 // Runs on every change of the input, whoever made it.
 void DigitsField::changed() {
-  std::string text = input_.get_text();
+  std::string text = input_->get_text();
   if (value_.set && value() != text) value_.set(text);
   std::string kept = keepDigits(text, static_cast<size_t>(count_));
   if (kept != text) {
@@ -127,7 +159,27 @@ void DigitsField::changed() {
   if (characters(kept).size() == static_cast<size_t>(count_) && onComplete_) onComplete_(kept);
 }
 
-void DigitsField::setAccessibleName(const std::string& name) { a11y::name(input_, name); }
+// Whatever was typed or pasted, as the plain field would take it at its end.
+void DigitsField::takeSecret(const std::string& inserted) {
+  std::string kept = keepDigits(value() + inserted, static_cast<size_t>(count_));
+  if (value_.set) value_.set(kept);
+  secret_ = kept;
+  redraw();
+  if (!inserted.empty() && characters(kept).size() == static_cast<size_t>(count_) && onComplete_) onComplete_(kept);
+}
+
+void DigitsField::dropSecret(bool all) {
+  auto chars = characters(value());
+  if (!chars.empty()) chars.pop_back();
+  std::string kept;
+  if (!all)
+    for (const auto& c : chars) kept += c;
+  if (value_.set) value_.set(kept);
+  secret_ = kept;
+  redraw();
+}
+
+void DigitsField::setAccessibleName(const std::string& name) { a11y::name(*host_, name); }
 
 // The description says how far the entry is; for the PIN never which digits.
 void DigitsField::describe(size_t typed) {
@@ -136,7 +188,7 @@ void DigitsField::describe(size_t typed) {
     text += ":";
     for (const auto& c : characters(value())) text += " " + c;
   }
-  a11y::describe(input_, text);
+  a11y::describe(*host_, text);
 }
 
 void DigitsField::redraw() {
@@ -164,7 +216,7 @@ void DigitsField::redraw() {
 // Each time the field is shown the keyboard comes to it a moment later, without a click.
 void DigitsField::focusSoon() {
   if (focusTimer_) focusTimer_->cancel();
-  focusTimer_ = MainLoop::current().after(kFocusDelay, [this] { input_.grab_focus(); });
+  focusTimer_ = MainLoop::current().after(kFocusDelay, [this] { input_->grab_focus(); });
 }
 
 }  // namespace ui

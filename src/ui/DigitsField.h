@@ -1,6 +1,7 @@
 #pragma once
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/passwordentry.h>
 #include <gtkmm/text.h>
 
 #include <functional>
@@ -43,12 +44,16 @@ class DigitsField : public Gtk::Overlay {
   FieldState state() const { return state_; }
   bool focused() const { return focused_; }
   // The hidden input: what the keyboard and the clipboard reach.
-  Gtk::Text& input() { return input_; }
+  Gtk::Text& input() { return *input_; }
+  // What a screen reader meets: the input itself, or the password entry around it.
+  Gtk::Widget& control() { return *host_; }
   // Cell i of the row: a label showing its character, or a dot.
   Gtk::Widget& cell(int i) { return *cells_.at(static_cast<size_t>(i)); }
 
  private:
   void changed();
+  void takeSecret(const std::string& inserted);
+  void dropSecret(bool all);
   void setText(const std::string& text);
   void redraw();
   void focusSoon();
@@ -61,7 +66,11 @@ class DigitsField : public Gtk::Overlay {
   FieldState state_;
   OnComplete onComplete_;
   bool focused_ = false;
-  Gtk::Text input_;
+  // Plain: a text input of its own. Secure: a password entry, whose text never holds the digits,
+  // so that no screen reader is told them.
+  std::unique_ptr<Gtk::Widget> host_;
+  Gtk::Text* input_ = nullptr;
+  std::string secret_;  // the secure value when no model holds it
   Gtk::Box row_;
   std::vector<std::unique_ptr<Gtk::Widget>> cells_;
   std::shared_ptr<Timer> focusTimer_;

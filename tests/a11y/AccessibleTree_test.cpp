@@ -60,7 +60,7 @@ bool control(Gtk::Widget& widget) {
 
 // GTK's own composite controls speak for their insides.
 bool leaf(Gtk::Widget& widget) {
-  return GTK_IS_ENTRY(widget.gobj()) || GTK_IS_BUTTON(widget.gobj()) || GTK_IS_SWITCH(widget.gobj());
+  return GTK_IS_ENTRY(widget.gobj()) || GTK_IS_PASSWORD_ENTRY(widget.gobj()) || GTK_IS_BUTTON(widget.gobj()) || GTK_IS_SWITCH(widget.gobj());
 }
 
 // The shown controls that a screen reader would reach without a name or with no real role.
@@ -167,13 +167,13 @@ TEST(AccessibleTree, PinScreens) {
     widgets::Shown shown(frame);
     loop->advance(0.15);
     EXPECT_GE(expectAllNamed(frame, "creating a PIN"), 2);  // the field and the fingerprint switch
-    auto& pin = view.pinField().input();
+    auto& pin = view.pinField().control();
     expectProperty(pin, GTK_ACCESSIBLE_PROPERTY_LABEL, "ПИН-код, 4 цифры");
-    pin.set_text("12");
+    view.pinField().input().set_text("12");
     // Only how many: the digits themselves are never in the tree.
     expectProperty(pin, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Введено 2 из 4");
-    pin.set_text("1234");
-    pin.set_text("1243");
+    view.pinField().input().set_text("1234");
+    view.pinField().input().set_text("1243");
     pumpPending();
     Gtk::Label* mismatch = labelSaying(frame, "ПИН-коды не совпали. Придумайте ещё раз");
     if (mismatch) expectRole(*mismatch, GTK_ACCESSIBLE_ROLE_ALERT);
@@ -185,7 +185,7 @@ TEST(AccessibleTree, PinScreens) {
   widgets::Shown shown(frame);
   loop->advance(0.15);
   EXPECT_GE(expectAllNamed(frame, "unlock"), 2);  // the field and «Забыли ПИН-код?»
-  expectProperty(view.pinField().input(), GTK_ACCESSIBLE_PROPERTY_LABEL, "ПИН-код, 4 цифры");
+  expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_LABEL, "ПИН-код, 4 цифры");
   loop->drain();
 }
 

@@ -111,6 +111,19 @@ TEST(DigitsField, PastingFiltersAndCompletesOnce) {
 }
 
 TEST(DigitsField, DeletingCallsNothingAndTheModelCanEmptyIt) {
+  {
+    Fixture secure(4, true);
+    widgets::Shown shown(secure.box);
+    secure.type("1234");
+    ASSERT_EQ(secure.completions, std::vector<std::string>{"1234"});
+    secure.backspace();
+    EXPECT_EQ(secure.value, "123");
+    secure.paste("9 8");  // what does not fit is dropped, and the field is full again
+    EXPECT_EQ(secure.value, "1239");
+    EXPECT_EQ(secure.completions, (std::vector<std::string>{"1234", "1239"}));
+    g_signal_emit_by_name(secure.field.input().gobj(), "delete-from-cursor", GTK_DELETE_WORD_ENDS, -1);
+    EXPECT_EQ(secure.value, "");
+  }
   Fixture f;
   widgets::Shown shown(f.box);
   f.type("123456");
@@ -193,6 +206,9 @@ TEST(DigitsField, SecureFieldShowsDotsWithTheirRings) {
     f.field.update(c.state);
     shown.settle();
     EXPECT_FALSE(f.field.input().get_visibility());
+    // The digits are in the model only: the input a screen reader reads stays empty.
+    EXPECT_EQ(f.value, "12");
+    EXPECT_EQ(std::string(f.field.input().get_text()), "");
     for (auto& text : widgets::shownTexts(f.box)) EXPECT_EQ(text.find_first_of("12"), std::string::npos) << text;
     widgets::Picture picture(f.box);  // on the white card
     for (int i = 0; i < 4; ++i) {

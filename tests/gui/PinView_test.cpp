@@ -85,7 +85,7 @@ TEST_F(PinViewTest, TitleFollowsTheModeAndEachStepGetsAFreshField) {
   auto* again = &view.pinField();
   EXPECT_NE(again, confirm);
   EXPECT_EQ(again->state(), FieldState::error);
-  EXPECT_EQ(std::string(again->input().get_text()), "1235");
+  EXPECT_EQ(model().pin(), "1235");
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(again->cell(i).has_css_class("quorix-filled")) << i;
   loop_->advance(0.5);
   EXPECT_EQ(again->state(), FieldState::normal);
