@@ -3,6 +3,7 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/text.h>
 
 #include <gdkmm/display.h>
 
@@ -24,6 +25,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/NotificationPermission.h"
+#include "platform/core/ScreenReaderPresence.h"
 #include "platform/core/StatusIcon.h"
 #include "platform/core/UrlLauncher.h"
 #include "engine/CabinetEngine.h"
@@ -100,12 +102,30 @@ void AppDelegate::launch() {
     showLogin("");
   mainWindow_->present();
   connectStatusIcon();
+  if (platform().reader) platform().reader->watch(guarded(weak, &AppDelegate::readerArrived));
   if (engineReady_) {
     startSelfTest();
   } else {
     mainWindow_->afterFirstFrame(guarded(weak, &AppDelegate::firstFrameDrawn));
     MainLoop::current().after(2.0, guarded(weak, &AppDelegate::firstFrameDrawn));
   }
+}
+
+// A reader that has just come, or that met this program only now, has missed the focus that
+// told what the screen is: it is given again, a moment later, as the operator left it.
+void AppDelegate::readerArrived() {
+  if (refocusTimer_) refocusTimer_->cancel();
+  refocusTimer_ = MainLoop::current().after(kRefocusDelay, guarded(weak_from_this(), [](AppDelegate& self) {
+    if (!self.mainWindow_) return;
+    Gtk::Window& window = self.window();
+    Gtk::Widget* focus = window.get_focus();
+    if (!focus || !window.is_active()) return;
+    window.unset_focus();
+    if (auto* text = dynamic_cast<Gtk::Text*>(focus))
+      text->grab_focus_without_selecting();
+    else
+      focus->grab_focus();
+  }));
 }
 
 void AppDelegate::firstFrameDrawn() {

@@ -26,6 +26,7 @@ class OverlayStack;
 class Popup;
 class ScreenFrame;
 class SelfTest;
+class Timer;
 
 // The client's controlling object: decides what the main window shows — sign-in, PIN or
 // cabinet, with overlays over the cabinet for locking and setup — and hands the window, the
@@ -101,6 +102,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void startSelfTest();
   // The first screen is drawn: time for the web engine, then for what waits for it.
   void firstFrameDrawn();
+  void readerArrived();
   void connectStatusIcon();
   MenuCommands menuCommands();
   // The items that need a cabinet follow what is on screen.
@@ -133,4 +135,6 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   Screen screen_ = Screen::none;
   bool engineAsked_ = false;
   bool engineReady_ = false;  // the web engine may be used: loaded, or its first screen drawn
+  std::shared_ptr<Timer> refocusTimer_;
+  static constexpr double kRefocusDelay = 0.5;
 };

@@ -45,7 +45,7 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   email_.add_css_class("quorix-field");
   email_.set_placeholder_text("Почта");
   ui::a11y::name(email_, "Почта");
-  ui::a11y::describe(email_, "Адрес, на который придёт код для входа");
+  ui::a11y::describe(email_, "Вход в Quorix. Адрес, на который придёт код для входа");
   email_.set_input_purpose(Gtk::InputPurpose::EMAIL);
   email_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
   email_.set_has_frame(false);
@@ -97,7 +97,6 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   ui::text(sentHint_, "Отправили код из 6 цифр — он и в теме письма.", 14, Weight::regular, Color::muted);
   codeStep_.append(sentHint_);
   code_.set_halign(Gtk::Align::CENTER);
-  code_.setAccessibleName("Код из письма, 6 цифр");
   codeStep_.append(code_);
   ui::text(codeMessage_, "", 14, Weight::regular, Color::danger);
   ui::a11y::liveRegion(codeMessage_);
@@ -145,6 +144,7 @@ void LoginView::update() {
   getCode_.setDisabled(m.email().empty());
 
   chip_.set_text(m.email());
+  code_.setAccessibleName(m.email().empty() ? "Код из письма, 6 цифр" : "Код из письма на " + m.email() + ", 6 цифр");
   code_.update(m.codeState());
   codeMessage_.set_text(m.codeMessage());
   codeMessage_.set_visible(!m.codeMessage().empty());

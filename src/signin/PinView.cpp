@@ -82,7 +82,6 @@ void PinView::buildField(const std::string& identity) {
       ui::DigitsField::Value{[this] { return model_->pin(); }, [this](const std::string& pin) { model_->setPin(pin); }},
       true, model_->state(), [this](const std::string& pin) { model_->entered(pin); });
   field_->set_size_request(-1, 40);
-  field_->setAccessibleName("ПИН-код, 4 цифры");
   fieldSlot_.append(*field_);
 }
 
@@ -105,6 +104,10 @@ void PinView::update() {
   subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом компьютере без почты");
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
+  // The field tells a screen reader which step this is: the steps sound alike otherwise.
+  std::string name = title_.get_text();
+  if (!email.empty()) name += " для " + email;
+  field_->setAccessibleName(name + ", 4 цифры");
   field_->update(m.state());
   message_.set_text(m.message().empty() ? " " : m.message());
 

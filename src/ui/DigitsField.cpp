@@ -179,7 +179,11 @@ void DigitsField::dropSecret(bool all) {
   redraw();
 }
 
-void DigitsField::setAccessibleName(const std::string& name) { a11y::name(*host_, name); }
+void DigitsField::setAccessibleName(const std::string& name) {
+  if (name == name_) return;  // a reader speaks every change of the focused field's name
+  name_ = name;
+  a11y::name(*host_, name);
+}
 
 // The description says how far the entry is; for the PIN never which digits.
 void DigitsField::describe(size_t typed) {

@@ -70,7 +70,8 @@ class DigitsField : public Gtk::Overlay {
   // so that no screen reader is told them.
   std::unique_ptr<Gtk::Widget> host_;
   Gtk::Text* input_ = nullptr;
-  std::string secret_;  // the secure value when no model holds it
+  std::string secret_;
+  std::string name_;  // the secure value when no model holds it
   Gtk::Box row_;
   std::vector<std::unique_ptr<Gtk::Widget>> cells_;
   std::shared_ptr<Timer> focusTimer_;

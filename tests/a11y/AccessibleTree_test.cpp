@@ -147,7 +147,7 @@ TEST(AccessibleTree, SignInSteps) {
   EXPECT_GE(expectAllNamed(frame, "code step"), 2);
   auto& code = view.codeField().input();
   expectRole(code, GTK_ACCESSIBLE_ROLE_TEXT_BOX);
-  expectProperty(code, GTK_ACCESSIBLE_PROPERTY_LABEL, "Код из письма, 6 цифр");
+  expectProperty(code, GTK_ACCESSIBLE_PROPERTY_LABEL, "Код из письма на operator@example.com, 6 цифр");
   expectProperty(code, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Введено 0 из 6");
   code.set_text("48");
   expectProperty(code, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Введено 2 из 6: 4 8");
@@ -168,7 +168,8 @@ TEST(AccessibleTree, PinScreens) {
     loop->advance(0.15);
     EXPECT_GE(expectAllNamed(frame, "creating a PIN"), 2);  // the field and the fingerprint switch
     auto& pin = view.pinField().control();
-    expectProperty(pin, GTK_ACCESSIBLE_PROPERTY_LABEL, "ПИН-код, 4 цифры");
+    // The step is in the name: creating and repeating sound alike otherwise.
+    expectProperty(pin, GTK_ACCESSIBLE_PROPERTY_LABEL, "Придумайте ПИН-код, 4 цифры");
     view.pinField().input().set_text("12");
     // Only how many: the digits themselves are never in the tree.
     expectProperty(pin, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Введено 2 из 4");
@@ -185,7 +186,8 @@ TEST(AccessibleTree, PinScreens) {
   widgets::Shown shown(frame);
   loop->advance(0.15);
   EXPECT_GE(expectAllNamed(frame, "unlock"), 2);  // the field and «Забыли ПИН-код?»
-  expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_LABEL, "ПИН-код, 4 цифры");
+  expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                 "Введите ПИН-код для operator@example.com, 4 цифры");
   loop->drain();
 }
 

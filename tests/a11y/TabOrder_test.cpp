@@ -104,9 +104,9 @@ TEST(TabOrder, SignInSteps) {
   widgets::pressReturn(view.emailEntry());
   ASSERT_TRUE(loop->waitForPost());
   loop->advance(0.15);
-  expectOrder(shown.window(), {"Код из письма, 6 цифр", "Другая почта"}, "code step, countdown");
+  expectOrder(shown.window(), {"Код из письма на operator@example.com, 6 цифр", "Другая почта"}, "code step, countdown");
   loop->advance(30);
-  expectOrder(shown.window(), {"Код из письма, 6 цифр", "Отправить ещё раз", "Другая почта"}, "code step, resend");
+  expectOrder(shown.window(), {"Код из письма на operator@example.com, 6 цифр", "Отправить ещё раз", "Другая почта"}, "code step, resend");
   loop->drain();
 }
 
@@ -121,14 +121,14 @@ TEST(TabOrder, PinScreens) {
     PinView view(PinModel::create(false, [] {}, [] {}, platform));
     widgets::Shown shown(view);
     loop->advance(0.15);
-    expectOrder(shown.window(), {"ПИН-код, 4 цифры", "Открывать по отпечатку пальца"}, "creating a PIN");
+    expectOrder(shown.window(), {"Придумайте ПИН-код, 4 цифры", "Открывать по отпечатку пальца"}, "creating a PIN");
     loop->drain();
   }
   store::setPin("2468");
   PinView view(PinModel::create(true, [] {}, [] {}, platform));
   widgets::Shown shown(view);
   loop->advance(0.15);
-  expectOrder(shown.window(), {"ПИН-код, 4 цифры", "Открыть по отпечатку пальца", "Забыли ПИН-код? Войти по почте"},
+  expectOrder(shown.window(), {"Введите ПИН-код для operator@example.com, 4 цифры", "Открыть по отпечатку пальца", "Забыли ПИН-код? Войти по почте"},
               "unlock");
   loop->drain();
 }

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "e2e/Journey.h"
+#include "e2e/AccessibleJourney.h"
 
 namespace {
 
@@ -13,26 +13,8 @@ using e2e::contains;
 using e2e::waitFor;
 using Tree = std::vector<nlohmann::json>;
 
-class ScreenReader : public e2e::Journey {
+class ScreenReader : public e2e::AccessibleJourney {
  public:
-  void SetUp() override {
-    Journey::SetUp();
-    bus = std::make_unique<e2e::Child>(
-        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, desktop->env(),
-        home / "a11y-bus.log");
-    ASSERT_TRUE(waitFor([&] { return owned("org.a11y.Bus"); }, 10)) << files::read(home / "a11y-bus.log").value_or("");
-    client->setEnv("GTK_A11Y", "atspi");
-    client->setEnv("NO_AT_BRIDGE", "0");
-  }
-  void TearDown() override {
-    Journey::TearDown();
-    bus.reset();
-  }
-  bool owned(const std::string& name) {
-    auto r = desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name});
-    return contains(r.out, "true");
-  }
   // The visible objects of the client's windows (GTK 4.8 does not report them as showing).
   Tree tree(bool page = false) {
     std::vector<std::string> argv{"/usr/bin/python3", QUORIX_E2E_DIR "/a11y-tree.py", std::to_string(client->pid())};
@@ -80,7 +62,7 @@ class ScreenReader : public e2e::Journey {
     int controls = 0;
     for (const auto& item : tree) {
       std::string role = item.value("role", ""), name = item.value("name", "");
-      bool control = item.value("focusable", false) || role == "push button" || role == "text" ||
+      bool control = item.value("focusable", false) || role == "push button" || role == "text" || role == "password text" ||
                      role == "toggle button" || role == "check box" || role == "link";
       if (!control && role != "panel") continue;
       // GTK reads an unnamed object by its class name.
@@ -98,7 +80,6 @@ class ScreenReader : public e2e::Journey {
     return out;
   }
 
-  std::unique_ptr<e2e::Child> bus;
 };
 
 TEST_F(ScreenReader, ReadsTheSignInAndPinSteps) {
@@ -112,27 +93,27 @@ TEST_F(ScreenReader, ReadsTheSignInAndPinSteps) {
   ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
   std::string code;
   ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
-  Tree codeStep = waitForObject("text", "Код из письма, 6 цифр");
-  ASSERT_TRUE(find(codeStep, "text", "Код из письма, 6 цифр")) << dump(codeStep);
+  Tree codeStep = waitForObject("text", "Код из письма на operator@example.com, 6 цифр");
+  ASSERT_TRUE(find(codeStep, "text", "Код из письма на operator@example.com, 6 цифр")) << dump(codeStep);
   expectAllNamed(codeStep, "code step");
   // Read as one field, with the digits typed so far.
   ASSERT_TRUE(client->send("type:" + code.substr(0, 2) + "\n"));
   const std::string typed = "Введено 2 из 6: " + code.substr(0, 1) + " " + code.substr(1, 1);
   ASSERT_TRUE(waitFor([&] {
-    auto* field = find(codeStep = tree(), "text", "Код из письма, 6 цифр");
+    auto* field = find(codeStep = tree(), "text", "Код из письма на operator@example.com, 6 цифр");
     return field && field->value("description", "") == typed;
   }, 10)) << dump(codeStep);
 
   ASSERT_TRUE(client->send("type:" + code.substr(2) + "\n"));
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(client->dataDir() / "token"); }));
-  Tree pinStep = waitForObject("text", "ПИН-код, 4 цифры");
-  ASSERT_TRUE(find(pinStep, "text", "ПИН-код, 4 цифры")) << dump(pinStep);
+  Tree pinStep = waitForObject("password text", "Придумайте ПИН-код, 4 цифры");
+  ASSERT_TRUE(find(pinStep, "password text", "Придумайте ПИН-код, 4 цифры")) << dump(pinStep);
   expectAllNamed(pinStep, "PIN step");
   ASSERT_TRUE(client->send("type:24\n"));
   // Only the count is heard, never the digits.
   ASSERT_TRUE(waitFor([&] {
     pinStep = tree();
-    auto* field = find(pinStep, "text", "ПИН-код, 4 цифры");
+    auto* field = find(pinStep, "password text", "Придумайте ПИН-код, 4 цифры");
     return field && field->value("description", "") == "Введено 2 из 4";
   }, 10)) << dump(pinStep);
   for (const auto& item : pinStep) {

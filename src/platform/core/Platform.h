@@ -9,6 +9,7 @@ class DoNotDisturb;
 class FileManager;
 class LauncherBadge;
 class NotificationPermission;
+class ScreenReaderPresence;
 class Notifier;
 class StatusIcon;
 class UrlLauncher;
@@ -26,5 +27,6 @@ struct Platform {
   std::shared_ptr<Autostart> autostart;                  // launch at login
   std::shared_ptr<DesktopLock> desktopLock;              // the screen saver and the session's lock
   std::shared_ptr<StatusIcon> statusIcon;                // the icon in the panel's status area
+  std::shared_ptr<ScreenReaderPresence> reader;          // when a screen reader listens
   std::function<void()> beep;                            // the system alert sound
 };

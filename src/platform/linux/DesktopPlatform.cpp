@@ -6,6 +6,7 @@
 #include "BuildConfig.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/linux/AtspiReaderPresence.h"
 #include "platform/linux/DBusDesktopLock.h"
 #include "platform/linux/DBusFileManager.h"
 #include "platform/linux/DesktopDoNotDisturb.h"
@@ -50,6 +51,7 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   // Only the running application shows an icon; tests without one stay off the panel. The
   // icon is the installed entry's, whatever the profile.
   if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
+  if (app) platform.reader = std::make_shared<AtspiReaderPresence>();
   if (app)
     platform.notifier = std::make_shared<FdoNotifier>(
         FdoNotifier::Identity{"Quorix", identity.desktopEntry, [identity] { return notificationIcon(identity); },

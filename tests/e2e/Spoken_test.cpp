@@ -1,0 +1,88 @@
+// What a blind operator hears: the real Orca, with its default settings, listening to the
+// built client while the keyboard is used as the operator uses it. Judged by Orca's own
+// record of what it said.
+#include <gtest/gtest.h>
+
+#include "e2e/AccessibleJourney.h"
+#include "e2e/Orca.h"
+
+namespace {
+
+using e2e::contains;
+using e2e::waitFor;
+
+class Spoken : public e2e::AccessibleJourney {
+ public:
+  void SetUp() override {
+    AccessibleJourney::SetUp();
+    orca = std::make_unique<e2e::Orca>(home, desktop->env());
+    ASSERT_TRUE(orca->up()) << files::read(home / "orca.out").value_or("");
+  }
+  void TearDown() override {
+    AccessibleJourney::TearDown();
+    orca.reset();
+  }
+  // One key press each, into the window in front.
+  void typeKeys(const std::string& keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string key(1, keys[i]);
+      if (i == 0)
+        client->press(key);
+      else
+        e2e::Client::pressHere(key);
+    }
+  }
+  void expectSaid(const std::string& part, size_t mark, double seconds = 15) {
+    EXPECT_TRUE(orca->waitToSay(part, mark, seconds)) << "never said «" << part << "»; said:\n" << orca->transcript(mark);
+  }
+  void signInUpToThePin() {
+    ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
+    std::string code;
+    ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
+    waitForStep("Код из письма", "Вход");
+    ASSERT_TRUE(client->send("type:" + code + "\n"));
+    waitForStep("Придумайте ПИН-код");
+  }
+
+  std::unique_ptr<e2e::Orca> orca;
+};
+
+// Typing the PIN, the operator hears the field and how many digits are in, never a digit:
+// on creating it, repeating it and unlocking after a restart. Each of those screens says what
+// it is when it comes up, the first one after a start without a key press.
+TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
+  const std::string pin = "9786";
+  client->start();
+  expectSaid("Почта", 0, 30);
+  expectSaid("Вход в Quorix", 0, 5);
+  size_t mark = orca->mark();
+  signInUpToThePin();
+  expectSaid("Код из письма на operator@example.com, 6 цифр", mark);
+  expectSaid("Придумайте ПИН-код, 4 цифры password text", mark);
+  const size_t typing = orca->mark();
+  typeKeys(pin.substr(0, 3));
+  expectSaid("Введено 3 из 4", typing);
+  typeKeys(pin.substr(3));
+  waitForStep("Повторите ПИН-код");
+  expectSaid("Повторите ПИН-код, 4 цифры password text", typing);
+  typeKeys(pin);
+  waitForCabinet();
+
+  client->stop();
+  mark = orca->mark();
+  client->start();
+  waitForStep("Введите ПИН-код");
+  expectSaid("Введите ПИН-код для operator@example.com, 4 цифры password text", mark, 20);
+  typeKeys(pin);
+  waitForCabinet();
+
+  // Orca echoes a key or an inserted character by saying it alone.
+  for (const auto& line : orca->since(typing)) {
+    std::string bare = line;
+    while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+    EXPECT_FALSE(bare.size() == 1 && contains(pin, bare)) << "a digit was said:\n" << orca->transcript(typing);
+    EXPECT_FALSE(contains(line, pin)) << line;
+  }
+}
+
+}  // namespace
