@@ -1,6 +1,10 @@
 #include "ui/Accessible.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/root.h>
+
+#include "platform/core/MainLoop.h"
 
 #include <string_view>
 
@@ -14,8 +18,20 @@ void name(Gtk::Widget& widget, const std::string& text) {
   gtk_accessible_update_property(of(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
 }
 
+namespace {
+constexpr const char* kDescription = "quorix-a11y-description";  // the control's own, to come back to
+constexpr const char* kSaying = "quorix-a11y-saying";            // a message stands in for it
+
+
+void setDescription(GtkWidget* widget, const char* text) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text, -1);
+}
+}  // namespace
+
 void describe(Gtk::Widget& widget, const std::string& text) {
-  gtk_accessible_update_property(of(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
+  g_object_set_data_full(G_OBJECT(widget.gobj()), kDescription, g_strdup(text.c_str()), g_free);
+  g_object_set_data(G_OBJECT(widget.gobj()), kSaying, nullptr);
+  setDescription(widget.gobj(), text.c_str());
 }
 
 void labelledBy(Gtk::Widget& widget, Gtk::Widget& label) {
@@ -29,17 +45,50 @@ void role(Gtk::Widget& widget, GtkAccessibleRole role) {
 
 void liveRegion(Gtk::Label& label) {
   role(label, GTK_ACCESSIBLE_ROLE_ALERT);
-#if GTK_CHECK_VERSION(4, 14, 0)
   // The label's own signals: they end with it.
   auto say = [&label] {
     if (label.get_mapped()) announce(label, label.get_text());
   };
   label.signal_map().connect(say);
   label.property_label().signal_changed().connect(say);
-#endif
 }
 
-void announce(Gtk::Widget& widget, const std::string& text) {
+#if !GTK_CHECK_VERSION(4, 14, 0)
+namespace {
+constexpr double kFocusSettles = 0.3;
+constexpr const char* kRestorer = "quorix-a11y-restorer";  // puts the description back when the focus leaves
+
+// The object a reader calls focused: an entry for the text input inside it.
+GtkWidget* carrier(GtkWidget* focus) {
+  GtkWidget* parent = gtk_widget_get_parent(focus);
+  for (int i = 0; parent && i < 2; ++i, parent = gtk_widget_get_parent(parent))
+    if (GTK_IS_EDITABLE(parent) && GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(parent))) == focus) return parent;
+  return focus;
+}
+
+void sayThrough(GtkWidget* focused, const std::string& text) {
+  GtkWidget* target = carrier(focused);
+  if (!g_object_get_data(G_OBJECT(focused), kRestorer)) {
+    // Once per control: the focus leaving puts its own description back.
+    auto leave = Gtk::EventControllerFocus::create();
+    leave->signal_leave().connect([target] {
+      if (!g_object_get_data(G_OBJECT(target), kSaying)) return;
+      g_object_set_data(G_OBJECT(target), kSaying, nullptr);
+      auto* own = static_cast<const char*>(g_object_get_data(G_OBJECT(target), kDescription));
+      setDescription(target, own ? own : "");
+    });
+    gtk_widget_add_controller(focused, GTK_EVENT_CONTROLLER(leave->gobj_copy()));
+    g_object_set_data(G_OBJECT(focused), kRestorer, GINT_TO_POINTER(1));
+  }
+  g_object_set_data(G_OBJECT(target), kSaying, GINT_TO_POINTER(1));
+  setDescription(target, text.c_str());
+}
+}  // namespace
+#endif
+
+void announce(Gtk::Widget& widget, const std::string& said) {
+  std::string text = said;  // an empty message line holds a blank to keep its height
+  while (!text.empty() && text.back() == ' ') text.pop_back();
 #if GTK_CHECK_VERSION(4, 14, 0)
   // Through the window: GTK gives a control its accessible object only once a screen reader
   // has asked for it, and drops what a control without one announces.
@@ -52,7 +101,19 @@ void announce(Gtk::Widget& widget, const std::string& text) {
   if (!testing)
     gtk_accessible_announce(GTK_ACCESSIBLE(root), text.c_str(), GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
 #else
-  (void)widget, (void)text;
+  // GTK 4.8 has no announcements, and Orca says nothing of an alert there. What it does say is
+  // a new description of the focused control: the message stands in for it until the focus
+  // leaves or the control describes itself again.
+  // The message may come with a new screen whose field takes the focus a moment later: the
+  // description goes to whatever holds the focus then.
+  GtkRoot* root = gtk_widget_get_root(widget.gobj());
+  if (!root || text.empty()) return;
+  g_object_ref(root);
+  MainLoop::current().after(kFocusSettles, [root, text] {
+    GtkWidget* focused = gtk_root_get_focus(root);
+    if (focused) sayThrough(focused, text);
+    g_object_unref(root);
+  });
 #endif
 }
 

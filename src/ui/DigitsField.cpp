@@ -133,12 +133,15 @@ std::string DigitsField::value() const {
 
 void DigitsField::update(FieldState state) {
   state_ = state;
-  if (secure_) return redraw();
   std::string now = value();
-  if (now != std::string(input_->get_text()))
+  // Emptied by the model after a rejection: the message said why, and a reader reads the
+  // latest description; the count comes back with the next digit.
+  keepDescription_ = now.empty();
+  if (!secure_ && now != std::string(input_->get_text()))
     setText(now);
   else
     redraw();
+  keepDescription_ = false;
 }
 
 void DigitsField::setText(const std::string& text) {
@@ -192,6 +195,8 @@ void DigitsField::describe(size_t typed) {
     text += ":";
     for (const auto& c : characters(value())) text += " " + c;
   }
+  if (text == described_ || (keepDescription_ && !described_.empty())) return;
+  described_ = text;
   a11y::describe(*host_, text);
 }
 

@@ -71,7 +71,8 @@ class DigitsField : public Gtk::Overlay {
   std::unique_ptr<Gtk::Widget> host_;
   Gtk::Text* input_ = nullptr;
   std::string secret_;
-  std::string name_;  // the secure value when no model holds it
+  std::string name_, described_;
+  bool keepDescription_ = false;  // the secure value when no model holds it
   Gtk::Box row_;
   std::vector<std::unique_ptr<Gtk::Widget>> cells_;
   std::shared_ptr<Timer> focusTimer_;

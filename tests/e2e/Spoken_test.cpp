@@ -85,4 +85,51 @@ TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   }
 }
 
+// Every message the operator must act on is heard once when it appears, while the focus
+// stays in the field: the address unknown, a wrong code, PINs that do not match, a wrong PIN
+// with the tries left.
+TEST_F(Spoken, EachMessageIsSaidOnceWhenItAppears) {
+  auto heardOnce = [&](const std::string& message, size_t mark) {
+    ASSERT_TRUE(orca->waitToSay(message, mark)) << "never said «" << message << "»; said:\n" << orca->transcript(mark);
+    waitFor([] { return false; }, 1);  // a second saying would come at once
+    int times = 0;
+    for (const auto& line : orca->since(mark)) times += contains(line, message);
+    EXPECT_EQ(times, 1) << message << ":\n" << orca->transcript(mark);
+  };
+  client->start();
+  waitForFocusedField();
+  size_t mark = orca->mark();
+  ASSERT_TRUE(client->send("type:nobody@example.com\nkey:return\n"));
+  heardOnce("Такой почты нет в Quorix", mark);
+
+  client->press("ctrl+a");
+  e2e::Client::pressHere("BackSpace");
+  ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
+  waitForStep("Код из письма", "Вход");
+  std::string code;
+  ASSERT_TRUE(waitFor([&] { return !(code = service->latestCode("operator@example.com")).empty(); }));
+  mark = orca->mark();
+  typeKeys(code == "000000" ? "111111" : "000000");
+  heardOnce("Неверный код", mark);
+
+  ASSERT_TRUE(client->send("type:" + code + "\n"));
+  waitForStep("Придумайте ПИН-код");
+  typeKeys("9786");
+  waitForStep("Повторите ПИН-код");
+  mark = orca->mark();
+  typeKeys("9768");
+  heardOnce("ПИН-коды не совпали. Придумайте ещё раз", mark);
+  waitForStep("Придумайте ПИН-код");
+  typeKeys("9786");
+  waitForStep("Повторите ПИН-код");
+  typeKeys("9786");
+  waitForCabinet();
+
+  client->press("ctrl+l");
+  waitForStep("Введите ПИН-код");
+  mark = orca->mark();
+  typeKeys("1111");
+  heardOnce("Неверный ПИН-код. Осталось попыток: 4", mark);
+}
+
 }  // namespace
