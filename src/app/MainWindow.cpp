@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ui/Accessible.h"
 #include "ui/DeleteLater.h"
 #include "platform/core/MainLoop.h"
 #include "app/AppWindows.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_u
     app->hold();  // a hidden window must not end the application
   }
   window_->set_show_menubar(true);
+  window_->signal_map().connect([this] { ui::a11y::nameMenus(*window_); });
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
   auto state = WindowState::load();

@@ -88,6 +88,8 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   connectSignal<&CabinetView::downloadStarted>(session_.get(), "download-started", this);
 
   GtkWidget* page = GTK_WIDGET(web());
+  // Unnamed, a reader calls it by its class («WebKitWebView»).
+  gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "Кабинет", -1);
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);

@@ -10,9 +10,11 @@ namespace {
 
 constexpr int kButtonGap = 4;  // above the button, on top of the column's spacing
 
+// Read as one sentence after another: a question keeps its own mark.
 std::string titled(const char* title, const char* text) {
   std::string out = title;
-  out += ". ";
+  const char last = out.empty() ? '.' : out.back();
+  out += last == '?' || last == '!' || last == '.' ? " " : ". ";
   out += text;
   return out;
 }

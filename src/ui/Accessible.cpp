@@ -117,6 +117,44 @@ void announce(Gtk::Widget& widget, const std::string& said) {
 #endif
 }
 
+namespace {
+void label(GtkWidget* widget, const char* text) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+}
+
+// The first label's text under `widget`.
+const char* firstText(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+    if (const char* text = firstText(child); text && *text) return text;
+  return nullptr;
+}
+
+void nameMenusUnder(GtkWidget* widget, const char* menu) {
+  if (GTK_IS_POPOVER_MENU_BAR(widget)) {
+    label(widget, "Главное меню");
+  } else if (GTK_IS_POPOVER_MENU(widget) && menu) {
+    label(widget, menu);
+  } else if (GTK_IS_STACK(widget) && menu) {
+    GListModel* pages = G_LIST_MODEL(gtk_stack_get_pages(GTK_STACK(widget)));
+    for (guint i = 0, n = g_list_model_get_n_items(pages); i < n; ++i) {
+      auto* page = static_cast<GtkStackPage*>(g_list_model_get_item(pages, i));
+      gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, menu, -1);
+      g_object_unref(page);
+    }
+    g_object_unref(pages);
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+    // A bar item holds its title and, as a child too, the menu it opens.
+    const char* name = menu;
+    if (GTK_IS_POPOVER_MENU_BAR(widget)) name = firstText(child);
+    nameMenusUnder(child, name);
+  }
+}
+}  // namespace
+
+void nameMenus(Gtk::Widget& root) { nameMenusUnder(root.gobj(), nullptr); }
+
 void hide(Gtk::Widget& widget) {
   gtk_accessible_update_state(of(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }

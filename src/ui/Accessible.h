@@ -22,6 +22,9 @@ void liveRegion(Gtk::Label& label);
 // Says `text` to the screen reader now, the focus staying where it is (GTK 4.14 and later;
 // nothing before).
 void announce(Gtk::Widget& widget, const std::string& text);
+// Names GTK's own menu bar and its menus under `root` (a reader calls them by their class
+// otherwise): the bar «Главное меню», each menu and its page by the item that opens it.
+void nameMenus(Gtk::Widget& root);
 // Drawn for the eye only; the screen reader reads the control it belongs to instead.
 void hide(Gtk::Widget& widget);
 

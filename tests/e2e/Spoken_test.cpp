@@ -52,6 +52,7 @@ class Spoken : public e2e::AccessibleJourney {
 // it is when it comes up, the first one after a start without a key press.
 TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   const std::string pin = "9786";
+  client->defaults({"write", "launchAsked", "-bool", "true"});  // no setup card over the page
   client->start();
   expectSaid("Почта", 0, 30);
   expectSaid("Вход в Quorix", 0, 5);
@@ -75,6 +76,18 @@ TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   expectSaid("Введите ПИН-код для operator@example.com, 4 цифры password text", mark, 20);
   typeKeys(pin);
   waitForCabinet();
+  expectSaid("Кабинет", mark, 20);
+
+  // The menus, from the keyboard: each is named in Russian.
+  mark = orca->mark();
+  client->press("F10");
+  expectSaid("expanded", mark);
+  e2e::Client::pressHere("Right");
+  expectSaid("Правка", mark);
+  e2e::Client::pressHere("Escape");
+  e2e::Client::pressHere("Escape");
+  for (const auto& line : orca->said())
+    EXPECT_FALSE(contains(line, "Gtk") || contains(line, "WebKit") || contains(line, "gtkmm")) << line;
 
   // Orca echoes a key or an inserted character by saying it alone.
   for (const auto& line : orca->since(typing)) {
