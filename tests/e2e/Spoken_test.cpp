@@ -145,4 +145,44 @@ TEST_F(Spoken, EachMessageIsSaidOnceWhenItAppears) {
   heardOnce("Неверный ПИН-код. Осталось попыток: 4", mark);
 }
 
+// The page itself, from the keyboard: Tab passes the rail (the engine crashed on a link there)
+// and reaches a conversation, which is read out and keeps the focus while the page's poll
+// brings another one in above it.
+TEST_F(Spoken, TheCabinetPageIsReadAndKeepsItsPlace) {
+#if QUORIX_GTK_MINOR < 14
+  GTEST_SKIP() << "GTK 4." << QUORIX_GTK_MINOR
+               << " cannot hand the web process's accessible tree to its own (GTK 4.14 can)";
+#endif
+  client->defaults({"write", "launchAsked", "-bool", "true"});
+  signInWithNewPin("2468");
+  auto dialog = service->post("/dev/visitor/message", {{"text", "Есть ли доставка?"}, {"visitor", "Анна"}});
+  ASSERT_TRUE(dialog.contains("dialog")) << dialog.dump();
+  const auto id = dialog["dialog"];
+  const std::string idText = id.is_string() ? id.get<std::string>() : id.dump();
+  ASSERT_TRUE(waitFor([&] { return contains(client->ask("js:document.body.innerText").value_or(""), "Анна"); }));
+  ASSERT_TRUE(client->ask("js:document.activeElement.blur(), 'ok'").has_value());
+
+  size_t mark = orca->mark();
+  client->press("Tab");
+  bool onIt = false;
+  for (int i = 0; i < 30 && !onIt; ++i) {
+    if (i) e2e::Client::pressHere("Tab");
+    onIt = orca->waitToSay("Анна", mark, 2);
+  }
+  ASSERT_TRUE(onIt) << orca->transcript(mark);
+  // The conversation is read as the operator sees it: who, and what they wrote.
+  expectSaid("Есть ли доставка?", mark, 2);
+  EXPECT_TRUE(contains(orca->transcript(mark), "Отчёт")) << orca->transcript(mark);
+
+  // Another conversation comes in above it, through the page's poll: the conversation keeps
+  // the keyboard, and Return opens it.
+  service->post("/dev/visitor/message", {{"text", "Добрый день"}, {"visitor", "Борис"}});
+  ASSERT_TRUE(waitFor([&] { return contains(client->ask("js:document.body.innerText").value_or(""), "Борис"); }));
+  e2e::Client::pressHere("Return");
+  ASSERT_TRUE(waitFor([&] { return contains(client->ask("js:location.hash").value_or(""), "/dialogs/" + idText); }, 10))
+      << client->ask("js:location.hash").value_or("");
+
+  EXPECT_FALSE(contains(orca->transcript(), "аварийно")) << orca->transcript();
+}
+
 }  // namespace

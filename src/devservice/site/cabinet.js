@@ -75,40 +75,75 @@
   };
   const tagOf = (d) => (d.handoff && d.tab === 'mine' ? ['handoff', 'Передан вам'] : d.tab === 'queue' ? ['queue', 'Очередь'] : ['mine', 'Мой']);
 
+  // One conversation's row, inside the link the keyboard and a screen reader stay on.
+  const fillItem = (item, d) => {
+    item.classList.toggle('active', d.id === state.open);
+    item.classList.toggle('unread', d.unread > 0);
+    let link = item.firstElementChild;
+    if (!link) {
+      link = el('a');
+      link.href = bridge.routeOf(d.id);
+      item.append(link);
+    }
+    const avatar = el('div', 'avatar');
+    paintAvatar(avatar, d.visitor);
+    const text = el('div');
+    const top = el('div', 'line');
+    top.append(el('span', 'name', d.visitor), el('span', 'time', timeLabel(d.updated)));
+    const middle = el('div', 'line');
+    const [tagClass, tagText] = tagOf(d);
+    middle.append(el('span', 'site', d.site), el('span', `tag ${tagClass}`, tagText));
+    const bottom = el('div', 'line');
+    const prefix = d.preview_from === 'operator' ? 'Вы: ' : '';
+    bottom.append(el('span', 'preview', prefix + (d.preview || '')));
+    if (d.unread > 0) bottom.append(el('span', 'count', d.unread > 99 ? '99+' : String(d.unread)));
+    text.append(top, middle, bottom);
+    // Read as one sentence, not as the lines and the avatar's letter drawn for the eye.
+    avatar.setAttribute('aria-hidden', 'true');
+    let said = `${d.visitor}, ${d.site}, ${tagText}: ${prefix}${d.preview || ''}`;
+    if (d.unread > 0) said += `, непрочитанных: ${d.unread}`;
+    link.setAttribute('aria-label', `${said}, ${timeLabel(d.updated)}`);
+    link.replaceChildren(avatar, text);
+  };
+
+  // The list is updated in place at every poll, and only where it changed: the keyboard and a
+  // screen reader stay on the conversation they were on.
   const renderList = () => {
     const shown = [...state.dialogs.values()]
       .filter((d) => state.filter === 'all' || d.tab === state.filter)
       .sort((a, b) => b.updated - a.updated || Number(b.id) - Number(a.id));
-    // The list is drawn anew at every poll: the keyboard stays on the conversation it was on.
-    const focused = ui.list.contains(document.activeElement) ? document.activeElement.closest('li') : null;
-    const focusedId = focused ? focused.dataset.id : null;
-    ui.list.replaceChildren(...shown.map((d) => {
-      const item = el('li', 'dialog');
-      item.dataset.id = d.id;
-      item.classList.toggle('active', d.id === state.open);
-      item.classList.toggle('unread', d.unread > 0);
-      const link = el('a');
-      link.href = bridge.routeOf(d.id);
-      const avatar = el('div', 'avatar');
-      paintAvatar(avatar, d.visitor);
-      const text = el('div');
-      const top = el('div', 'line');
-      top.append(el('span', 'name', d.visitor), el('span', 'time', timeLabel(d.updated)));
-      const middle = el('div', 'line');
-      const [tagClass, tagText] = tagOf(d);
-      middle.append(el('span', 'site', d.site), el('span', `tag ${tagClass}`, tagText));
-      const bottom = el('div', 'line');
-      const prefix = d.preview_from === 'operator' ? 'Вы: ' : '';
-      bottom.append(el('span', 'preview', prefix + (d.preview || '')));
-      if (d.unread > 0) bottom.append(el('span', 'count', d.unread > 99 ? '99+' : String(d.unread)));
-      text.append(top, middle, bottom);
-      link.append(avatar, text);
-      item.append(link);
-      return item;
-    }));
+    const focusedId = ui.list.contains(document.activeElement) ? document.activeElement.closest('li')?.dataset.id : null;
+    const rows = new Map([...ui.list.children].map((item) => [item.dataset.id, item]));
+    shown.forEach((d, index) => {
+      const look = JSON.stringify([d.visitor, timeLabel(d.updated), d.site, tagOf(d), d.preview_from, d.preview, d.unread,
+        d.id === state.open]);
+      let item = rows.get(d.id);
+      rows.delete(d.id);
+      if (!item) {
+        item = el('li', 'dialog');
+        item.dataset.id = d.id;
+      }
+      if (item.dataset.look !== look) {
+        fillItem(item, d);
+        item.dataset.look = look;
+      }
+      const here = ui.list.children[index];
+      if (here !== item) ui.list.insertBefore(item, here || null);
+    });
+    for (const gone of rows.values()) gone.remove();
     ui.listEmpty.hidden = shown.length > 0;
-    const again = focusedId && [...ui.list.children].find((item) => item.dataset.id === focusedId);
-    if (again) again.querySelector('a').focus();
+    // A row that moved lost the focus on the way.
+    if (focusedId && !ui.list.contains(document.activeElement)) {
+      const again = [...ui.list.children].find((item) => item.dataset.id === focusedId);
+      if (again) again.querySelector('a').focus();
+    }
+  };
+
+  const bubble = (m) => {
+    const node = el('div', `msg ${m.from}`, m.text);
+    node.dataset.id = m.id;
+    node.append(el('time', '', timeLabel(m.at)));
+    return node;
   };
 
   const renderPane = () => {
@@ -126,12 +161,12 @@
     ui.take.hidden = d.tab !== 'queue';
     const thread = state.threads.get(d.id) || [];
     const atBottom = ui.messages.scrollHeight - ui.messages.scrollTop - ui.messages.clientHeight < 40;
-    ui.messages.replaceChildren(...thread.map((m) => {
-      const bubble = el('div', `msg ${m.from}`, m.text);
-      const stamp = el('time', '', timeLabel(m.at));
-      bubble.append(stamp);
-      return bubble;
-    }));
+    // The messages are a live region: only what is new goes in, so only that is read out.
+    const shownIds = [...ui.messages.children].map((node) => node.dataset.id);
+    const continues = ui.messages.dataset.dialog === d.id && shownIds.length <= thread.length &&
+      shownIds.every((id, i) => id === String(thread[i].id));
+    if (!continues) ui.messages.replaceChildren();
+    ui.messages.append(...thread.slice(continues ? shownIds.length : 0).map(bubble));
     if (atBottom || ui.messages.dataset.dialog !== d.id) ui.messages.scrollTop = ui.messages.scrollHeight;
     ui.messages.dataset.dialog = d.id;
   };
