@@ -1,4 +1,4 @@
-// The status icon as a panel meets it on the session bus: the counts in its tooltip, the
+// The status icon as a panel meets it on the session bus: the counts in its title and tooltip, the
 // attention state, a click that hides and shows the window, and the menu's «Выйти из Quorix».
 #include <gtest/gtest.h>
 
@@ -52,10 +52,13 @@ TEST_F(StatusIcon, ThePanelReadsTheCountsAndItsClicksWork) {
     tip = property(name, "ToolTip");
     return tip.find("ждут: 0") == std::string::npos && tip.find("ждут: ") != std::string::npos;
   })) << tip;
-  EXPECT_NE(tip.find("Quorix — непрочитанных: "), std::string::npos) << tip;
+  EXPECT_NE(tip.find("'Quorix', 'непрочитанных: "), std::string::npos) << tip;
+  // The title, which some panels show alone, carries the count too.
+  const std::string title = property(name, "Title");
+  EXPECT_TRUE(std::regex_search(title, std::regex("Quorix — (непрочитанных: [1-9][0-9]*, )?ждут: [1-9]"))) << title;
   EXPECT_NE(property(name, "Status").find("NeedsAttention"), std::string::npos) << property(name, "Status");
 
-  // A click on the icon hides the window, the next one brings it back.
+  // A click on the icon hides the window in front, the next one brings it back.
   call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
   auto state = client->askUntil("state", [](const std::string& s) { return s.find("hidden=true") != std::string::npos; });
   ASSERT_TRUE(state && state->find("hidden=true") != std::string::npos) << state.value_or("<no answer>");
