@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "e2e/Journey.h"
+#include "e2e/XScreen.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ TEST_F(StatusIcon, ThePanelReadsTheCountsAndItsClicksWork) {
   EXPECT_TRUE(std::regex_search(title, std::regex("Quorix — (непрочитанных: [1-9][0-9]*, )?ждут: [1-9]"))) << title;
   EXPECT_NE(property(name, "Status").find("NeedsAttention"), std::string::npos) << property(name, "Status");
 
-  // A click on the icon hides the window in front, the next one brings it back.
+  // A click on the icon hides the window in front and in use, the next one brings it back.
+  const e2e::XScreen x;
+  const std::string main = client->mainWindow();
+  ASSERT_FALSE(main.empty());
+  x.activate(std::stoul(main));
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == std::stoul(main); }, 10)) << "the window is not in use";
   call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
   auto state = client->askUntil("state", [](const std::string& s) { return s.find("hidden=true") != std::string::npos; });
   ASSERT_TRUE(state && state->find("hidden=true") != std::string::npos) << state.value_or("<no answer>");
