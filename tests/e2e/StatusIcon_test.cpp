@@ -1,5 +1,6 @@
 // The status icon as a panel meets it on the session bus: the counts in its title and tooltip, the
-// attention state, a click that hides and shows the window, and the menu's «Выйти из Quorix».
+// attention state, a click that hides and shows the window, and the menu's «Ответить…» while a
+// card waits and «Выйти из Quorix».
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -72,8 +73,38 @@ TEST_F(StatusIcon, ThePanelReadsTheCountsAndItsClicksWork) {
   state = client->askUntil("state", [](const std::string& s) { return s.find("hidden=false") != std::string::npos; });
   ASSERT_TRUE(state && state->find("hidden=false") != std::string::npos) << state.value_or("<no answer>");
 
+  // Hidden, a visitor writes: while the card waits the menu offers «Ответить…», which opens the
+  // card's reply field with the keyboard; what is typed there is sent.
+  x.activate(std::stoul(client->mainWindow()));
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == std::stoul(client->mainWindow()); }, 10));
+  call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
+  ASSERT_TRUE(client->askUntil("state", [](const std::string& s) { return s.find("hidden=true") != std::string::npos; }));
+  EXPECT_EQ(call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"}).find("Ответить…"),
+            std::string::npos);
+  client->remove("popup.png");
+  posted = service->post("/dev/visitor/message", {{"text", "Вы доставляете?"}, {"visitor", "Зоя"}});
+  ASSERT_TRUE(posted.is_object()) << posted;
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); })) << "no popup";
+  std::string layout;
+  ASSERT_TRUE(waitFor([&] {
+    layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
+    return layout.find("Ответить…") != std::string::npos;
+  })) << layout;
+  EXPECT_NE(layout.find("'accessible-desc': <'Ответить…'>"), std::string::npos) << layout;
+  call(name, "/MenuBar", "com.canonical.dbusmenu.Event", {"4", "clicked", "<0>", "0"});
+  ASSERT_TRUE(waitFor([&] { return e2e::Client::activePid() == client->pid(); })) << "the card has not the keyboard";
+  runProcess({"/usr/bin/xdotool", "type", "--delay", "40", "Yes, we do"});
+  e2e::Client::pressHere("Return");
+  ASSERT_TRUE(waitFor([&] { return service->get("/dev/replies").dump().find("Yes, we do") != std::string::npos; }))
+      << service->get("/dev/replies").dump();
+  // The card went with the reply: so did «Ответить…».
+  EXPECT_TRUE(waitFor([&] {
+    layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
+    return layout.find("Ответить…") == std::string::npos;
+  })) << layout;
+
   // The menu lists its three items; the last one quits.
-  auto layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
+  layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
   EXPECT_NE(layout.find("Открыть Quorix"), std::string::npos) << layout;
   EXPECT_NE(layout.find("Заблокировать (ПИН-код)"), std::string::npos) << layout;
   EXPECT_NE(layout.find("Выйти из Quorix"), std::string::npos) << layout;
