@@ -31,13 +31,15 @@ class PanelIcon : public e2e::Journey {
   struct Look {
     e2e::XfcePanel::Found ground, green, orange;
   };
+  // Once the icon's place is known, only there: a notification on screen may cover part of the
+  // panel elsewhere.
   Look look() const {
     Look out;
     auto picture = panel->picture();
     if (!picture) return out;
-    out.ground = panel->find(*picture, kGround, 12);
-    out.green = panel->find(*picture, kGreen, 40);
-    out.orange = panel->find(*picture, kOrange, 40);
+    out.ground = panel->find(*picture, kGround, 12, place);
+    out.green = panel->find(*picture, kGreen, 40, place);
+    out.orange = panel->find(*picture, kOrange, 40, place);
     return out;
   }
   // The client's icon on the panel; without the attention mark when `attention` is false.
@@ -77,6 +79,7 @@ class PanelIcon : public e2e::Journey {
   std::unique_ptr<e2e::Child> other;
   unsigned long otherWindow = 0;
   Look now;
+  std::optional<e2e::Box> place;
 };
 
 TEST_F(PanelIcon, ThePanelDrawsTheIconAndTheAttentionMarkAndItsClicksBringOrHideTheWindow) {
@@ -87,17 +90,18 @@ TEST_F(PanelIcon, ThePanelDrawsTheIconAndTheAttentionMarkAndItsClicksBringOrHide
   // Run from the build, the client's icon is in no theme the panel knows: what it draws is the
   // client's own pictures.
   ASSERT_TRUE(iconShown(false)) << seen() << "\n" << logs();
-  const e2e::Box place = now.ground.box;
-  EXPECT_LE(place.height, e2e::XfcePanel::kHeight) << "the icon is bigger than the panel";
+  EXPECT_LE(now.ground.box.height, e2e::XfcePanel::kHeight) << "the icon is bigger than the panel";
+  // Its place, with a margin for the mark over the ground's rounded corner.
+  place = e2e::Box{now.ground.box.x - 4, now.ground.box.y - 4, now.ground.box.width + 8, now.ground.box.height + 8};
 
   // A visitor waits: the icon gets its mark; the conversation is taken: the mark goes.
   auto posted = service->post("/dev/visitor/message", {{"text", "Здравствуйте"}, {"visitor", "Олег"}});
   ASSERT_TRUE(posted.is_object()) << posted;
   EXPECT_TRUE(iconShown(true)) << seen();
-  const e2e::Box mark = now.orange.box;
-  EXPECT_TRUE(mark.x >= place.x && mark.x + mark.width <= place.x + place.width && mark.y >= place.y &&
-              mark.y + mark.height <= place.y + place.height)
-      << "the mark is off the icon";
+  // In the icon's top right quarter.
+  const e2e::Box mark = now.orange.box, icon = now.ground.box;
+  EXPECT_TRUE(mark.x >= icon.x + icon.width / 2 && mark.y + mark.height <= icon.y + icon.height / 2 + 1)
+      << "the mark is not in the icon's corner: " << mark.x << "," << mark.y << " " << mark.width << "x" << mark.height;
   auto taken = service->post("/dev/visitor/handoff", nlohmann::json::object());
   ASSERT_TRUE(taken.is_object()) << taken;
   EXPECT_TRUE(iconShown(false)) << "the attention mark stays after the conversation was taken: " << seen();

@@ -76,19 +76,23 @@ class XfcePanel {
     return XwdPicture::parse(dump.out);
   }
 
-  // The pixels of `colour` on the panel: how many, and the box around them (in screen
-  // coordinates).
+  // The pixels of `colour` on the panel, or only within `within` (screen coordinates): how
+  // many, and the box around them (in screen coordinates).
   struct Found {
     int count = 0;
     Box box;
   };
-  Found find(const XwdPicture& picture, const Rgb& colour, int tolerance) const {
+  Found find(const XwdPicture& picture, const Rgb& colour, int tolerance, std::optional<Box> within = {}) const {
     const Box at = screen_.geometry(window());
     Found found;
     int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    auto inside = [&](int x, int y) {
+      return !within || (at.x + x >= within->x && at.x + x < within->x + within->width && at.y + y >= within->y &&
+                         at.y + y < within->y + within->height);
+    };
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
-        if (picture.at(x, y).near(colour, tolerance)) {
+        if (inside(x, y) && picture.at(x, y).near(colour, tolerance)) {
           ++found.count;
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
