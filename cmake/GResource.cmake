@@ -1,9 +1,12 @@
-# Compiles a GResource bundle into a target: quorix_add_gresource(TARGET XML C_NAME).
+# Compiles a GResource bundle into a target: quorix_add_gresource(TARGET XML C_NAME
+# [GENERATED_DIR DIR GENERATED FILE...]); files made by the build (GENERATED, in DIR) are
+# looked up there after the XML's own folder.
 # The bundle is registered by hand through <C_NAME>_register_resource(), so that linking it
 # from a static library never depends on a constructor the linker may leave out.
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 function(quorix_add_gresource target xml c_name)
+  cmake_parse_arguments(PARSE_ARGV 3 ARG "" "GENERATED_DIR" "GENERATED")
   get_filename_component(xml ${xml} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   get_filename_component(source_dir ${xml} DIRECTORY)
   get_filename_component(name ${xml} NAME_WE)
@@ -16,12 +19,18 @@ function(quorix_add_gresource target xml c_name)
     OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" files "${files}")
+  # Generated files are not there yet when configuring: they are named as dependencies below.
+  list(FILTER files INCLUDE REGEX "^/")
+  set(sourcedirs --sourcedir=${source_dir})
+  if(ARG_GENERATED_DIR)
+    list(APPEND sourcedirs --sourcedir=${ARG_GENERATED_DIR})
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml})
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${source_dir} --generate-source --manual-register
+    COMMAND ${GLIB_COMPILE_RESOURCES} ${sourcedirs} --generate-source --manual-register
       --c-name ${c_name} --target=${output} ${xml}
-    DEPENDS ${xml} ${files}
+    DEPENDS ${xml} ${files} ${ARG_GENERATED}
     COMMENT "Compiling the resource bundle ${name}"
     VERBATIM)
   # C in a library of its own: the target's C++ precompiled header is not for it.

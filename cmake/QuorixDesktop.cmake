@@ -117,21 +117,30 @@ install(FILES ${_data}/${QUORIX_BUNDLE_ID}.desktop DESTINATION ${CMAKE_INSTALL_D
 install(FILES ${_data}/${QUORIX_BUNDLE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # ---- The icons ----
+# The application's, and the status icon's while visitors wait (ID-attention), which panels
+# that draw themed icons look up by name.
 install(FILES resources/logo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME ${QUORIX_BUNDLE_ID}.svg)
+install(FILES resources/logo-attention.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${QUORIX_BUNDLE_ID}-attention.svg)
 find_program(QUORIX_RSVG_CONVERT rsvg-convert)
 set(_generated "")
 if(QUORIX_RSVG_CONVERT)
-  foreach(_size 16 32 48 64 128 256 512)
-    set(_png ${_data}/icons/${_size}x${_size}/${QUORIX_BUNDLE_ID}.png)
-    add_custom_command(OUTPUT ${_png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${_data}/icons/${_size}x${_size}
-      COMMAND ${QUORIX_RSVG_CONVERT} --width ${_size} --height ${_size} --output ${_png}
-        ${CMAKE_SOURCE_DIR}/resources/logo.svg
-      DEPENDS ${CMAKE_SOURCE_DIR}/resources/logo.svg
-      COMMENT "The ${_size}x${_size} icon" VERBATIM)
-    list(APPEND _generated ${_png})
-    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+  foreach(_icon "16 22 24 32 48 64 128 256 512;" "16 22 24 32 48;-attention")
+    list(GET _icon 0 _sizes)
+    list(GET _icon 1 _look)
+    separate_arguments(_sizes)
+    foreach(_size ${_sizes})
+      set(_png ${_data}/icons/${_size}x${_size}/${QUORIX_BUNDLE_ID}${_look}.png)
+      add_custom_command(OUTPUT ${_png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_data}/icons/${_size}x${_size}
+        COMMAND ${QUORIX_RSVG_CONVERT} --width ${_size} --height ${_size} --output ${_png}
+          ${CMAKE_SOURCE_DIR}/resources/logo${_look}.svg
+        DEPENDS ${CMAKE_SOURCE_DIR}/resources/logo${_look}.svg
+        COMMENT "The ${_size}x${_size} icon${_look}" VERBATIM)
+      list(APPEND _generated ${_png})
+      install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+    endforeach()
   endforeach()
 else()
   message(WARNING "rsvg-convert (librsvg2-bin) not found: only the SVG icon is installed")

@@ -16,6 +16,7 @@ packages=(
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
   orca  # the screen reader the end-to-end tests listen to (its debug log records what it says)
+  xfce4-panel xfconf  # a real panel for the status icon's end-to-end test (same names on 12 and 13)
 )
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.

@@ -321,6 +321,13 @@ void AppDelegate::updateMenu() {
   const bool pin = overlays_ && overlays_->pin();
   menubar_.setCabinet(cabinet_ != nullptr, pin);
   if (platform().statusIcon) platform().statusIcon->setLockEnabled(cabinet_ != nullptr && !pin);
+  offerStatusReply();
+}
+
+void AppDelegate::offerStatusReply() {
+  if (!platform().statusIcon || !router_) return;
+  const bool pin = overlays_ && overlays_->pin();
+  platform().statusIcon->setReplyOffered(!pin && router_->popup().model().message().has_value());
 }
 
 void AppDelegate::lock() {
@@ -416,12 +423,19 @@ void AppDelegate::connectStatusIcon() {
   if (!icon) return;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   icon->onActivate = guarded(weak, [](AppDelegate& self) {
-    if (self.window().get_visible())
+    const auto state = self.mainWindow_->state();
+    if (shell::statusIconClickHides(state.visible, state.minimized, state.focused))
       self.mainWindow_->hide();
     else
-      self.reopen();
+      self.mainWindow_->bringForward();
   });
   icon->onOpen = guarded(weak, &AppDelegate::reopen);
+  // As the popup's «Быст. ответ»: the card's reply field, with the keyboard.
+  icon->onReply = guarded(weak, [](AppDelegate& self) {
+    if (self.router_->popup().model().message() && !self.overlays_->pin()) self.router_->popup().openQuick();
+  });
+  router_->popup().model().changed.connect(guarded(weak, &AppDelegate::offerStatusReply));
+  offerStatusReply();
   icon->onLock = guarded(weak, &AppDelegate::lock);
   icon->onQuit = menuCommands().quit;
 }

@@ -104,6 +104,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void firstFrameDrawn();
   void readerArrived();
   void connectStatusIcon();
+  // «Ответить…» in the status icon's menu while a card waits on the popup and no PIN is up.
+  void offerStatusReply();
   MenuCommands menuCommands();
   // The items that need a cabinet follow what is on screen.
   void updateMenu();

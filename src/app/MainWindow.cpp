@@ -122,6 +122,8 @@ WindowState MainWindow::current() const {
 
 void MainWindow::presentForActivation() { desktop::presentWithToken(*window_, desktop::activationToken()); }
 
+void MainWindow::bringForward() { desktop::bringForward(*window_, desktop::activationToken()); }
+
 void MainWindow::hide() {
   saveState();
   window_->set_visible(false);

@@ -33,6 +33,8 @@ class MainWindow {
   // For an activation of the application (a second launch, a notification's click): with the
   // token it brought, so the desktop gives the window the focus instead of flashing it.
   void presentForActivation();
+  // For a click on the status icon: out of its minimized state, raised and focused.
+  void bringForward();
   // Saves the window's state and takes it off the screen; everything behind it keeps running.
   void hide();
   void saveState();

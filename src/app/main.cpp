@@ -45,11 +45,16 @@ int main(int argc, char** argv) {
   app->signal_startup().connect([&] {
     x11::setProgramClass(shell::kWindowClass);
     // Every profile's alerts point at the one installed entry.
-    desktop::Identity identity{buildconfig::kBundleId, [] {
-                                 auto png = ui::resources::bytes("logo.png");
-                                 gsize size = 0;
-                                 const void* data = png ? png->get_data(size) : nullptr;
-                                 return data ? std::string(static_cast<const char*>(data), size) : std::string();
+    auto resource = [](const std::string& name) {
+      auto bytes = ui::resources::bytes(name);
+      gsize size = 0;
+      const void* data = bytes ? bytes->get_data(size) : nullptr;
+      return data ? std::string(static_cast<const char*>(data), size) : std::string();
+    };
+    desktop::Identity identity{buildconfig::kBundleId, [resource] { return resource("logo.png"); },
+                               [resource](int size, bool attention) {
+                                 return resource("status-icon/" + std::to_string(size) +
+                                                 (attention ? "-attention" : "") + ".png");
                                }};
     delegate = AppDelegate::create(app, {desktop::makePlatform(app, id, prefs::profile(), identity)});
     delegate->launch();

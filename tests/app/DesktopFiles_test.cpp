@@ -45,9 +45,13 @@ TEST(DesktopFiles, TheMetainfoCarriesScreenshotsAndTheNotesOfThisVersion) {
 }
 
 TEST(DesktopFiles, TheIconsAreRenderedInEverySize) {
-  for (int size : {16, 32, 48, 64, 128, 256, 512}) {
+  std::vector<std::pair<int, std::string>> icons;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) icons.emplace_back(size, "");
+  // The status icon's while visitors wait, at the sizes panels draw.
+  for (int size : {16, 22, 24, 32, 48}) icons.emplace_back(size, "-attention");
+  for (const auto& [size, look] : icons) {
     auto side = std::to_string(size);
-    auto png = built("icons/" + side + "x" + side + "/" + buildconfig::kBundleId + ".png");
+    auto png = built("icons/" + side + "x" + side + "/" + buildconfig::kBundleId + look + ".png");
     std::ifstream in(png, std::ios::binary);
     std::string head(24, '\0');
     ASSERT_TRUE(in.read(head.data(), head.size())) << png;

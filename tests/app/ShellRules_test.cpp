@@ -36,6 +36,20 @@ TEST(ShellRules, VersionLabel) {
   EXPECT_EQ(shell::versionLabel("0", "—"), "Quorix 0 · сборка —");
 }
 
+TEST(ShellRules, TheStatusIconHidesOnlyAWindowInUse) {
+  struct Case {
+    bool shown, minimized, active, hides;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, true, true},     // in front, in use
+                                         {true, false, false, false},   // covered, or another in use
+                                         {true, true, false, false},    // minimized
+                                         {true, true, true, false},     // minimized while it had the focus
+                                         {false, false, false, false},  // hidden
+                                         {false, false, true, false}})
+    EXPECT_EQ(shell::statusIconClickHides(c.shown, c.minimized, c.active), c.hides)
+        << c.shown << c.minimized << c.active;
+}
+
 TEST(ShellRules, LaunchDecision) {
   struct Case {
     const char* name;

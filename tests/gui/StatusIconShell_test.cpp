@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BuildConfig.h"
+#include "alerts/Popup.h"
 #include "app/AppDelegate.h"
 #include "app/rules/ShellRules.h"
 #include "platform/core/StatusIcon.h"
@@ -16,7 +17,9 @@ namespace {
 class RecordingStatusIcon : public StatusIcon {
  public:
   void setCounts(long long unread, long long inbox) override { counts.emplace_back(unread, inbox); }
+  void setReplyOffered(bool on) override { replyOffered = on; }
   std::vector<std::pair<long long, long long>> counts;
+  bool replyOffered = false;
 };
 
 class StatusIconShellTest : public testing::Test {
@@ -39,12 +42,16 @@ class StatusIconShellTest : public testing::Test {
   std::shared_ptr<AppDelegate> shell_;
 };
 
-TEST_F(StatusIconShellTest, AClickShowsOrHidesTheWindowAndOpenShowsIt) {
+TEST_F(StatusIconShellTest, AClickBringsAWindowNotInUseAndOpenShowsIt) {
   shell_->launch();
-  ASSERT_TRUE(icon_->onActivate && icon_->onOpen && icon_->onLock && icon_->onQuit);
+  ASSERT_TRUE(icon_->onActivate && icon_->onOpen && icon_->onReply && icon_->onLock && icon_->onQuit);
   ASSERT_TRUE(shell_->window().get_visible());
+  // No window manager gives the window the focus here: shown but not in use, a click brings it
+  // forward instead of hiding it (the end-to-end tests hide one in front, under a real panel).
+  ASSERT_FALSE(shell_->window().is_active());
   icon_->onActivate();
-  EXPECT_FALSE(shell_->window().get_visible());
+  EXPECT_TRUE(shell_->window().get_visible());
+  shell_->window().set_visible(false);
   icon_->onActivate();
   EXPECT_TRUE(shell_->window().get_visible());
   icon_->onOpen();
@@ -67,12 +74,36 @@ TEST_F(StatusIconShellTest, LockPutsThePinOverTheCabinetAndTheCountsFollowThePag
   EXPECT_EQ(icon_->counts, (std::vector<std::pair<long long, long long>>{{3, 1}, {0, 0}}));
 }
 
+TEST_F(StatusIconShellTest, ReplyIsOfferedWhileACardWaitsAndOpensItsReplyField) {
+  SignedIn{}.save();
+  shell_->launch();
+  shell_->startCabinet();
+  EXPECT_FALSE(icon_->replyOffered);
+  icon_->onReply();  // no card: nothing to answer
+  EXPECT_FALSE(shell_->popup().model().quick());
+
+  shell_->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1",
+                        IncomingMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false});
+  ASSERT_TRUE(shell_->popup().model().message());
+  EXPECT_TRUE(icon_->replyOffered);
+  icon_->onReply();
+  EXPECT_TRUE(shell_->popup().model().quick());
+  ASSERT_NE(shell_->popup().panel(), nullptr);
+  EXPECT_TRUE(shell_->popup().panel()->get_visible());
+
+  // Under the PIN there is no card to answer.
+  icon_->onLock();
+  ASSERT_NE(shell_->lockView(), nullptr);
+  EXPECT_FALSE(icon_->replyOffered);
+}
+
 TEST_F(StatusIconShellTest, CallbacksOutlivingTheShellDoNothing) {
   shell_->launch();
   shell_.reset();
   pumpPending();
   icon_->onActivate();
   icon_->onOpen();
+  icon_->onReply();
   icon_->onLock();
   icon_->onQuit();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/linux/StatusNotifierItem.h"
@@ -114,10 +115,21 @@ std::unique_ptr<StatusNotifierItem> makeItem(const std::string& address, Calls& 
   return item;
 }
 
-TEST(StatusIconText, TheToolTipGivesBothCounts) {
-  EXPECT_EQ(statusicon::toolTip(3, 1), "Quorix — непрочитанных: 3, ждут: 1");
-  EXPECT_EQ(statusicon::toolTip(0, 0), "Quorix — непрочитанных: 0, ждут: 0");
-  EXPECT_EQ(statusicon::toolTip(-4, 120), "Quorix — непрочитанных: 0, ждут: 120");
+TEST(StatusIconText, TheTitleCarriesTheCountsAndTheToolTipDoesNotRepeatTheName) {
+  struct Case {
+    long long unread, inbox;
+    std::string title, description;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 0, "Quorix", "непрочитанных: 0, ждут: 0"},
+           {0, 2, "Quorix — ждут: 2", "непрочитанных: 0, ждут: 2"},
+           {3, 0, "Quorix — непрочитанных: 3", "непрочитанных: 3, ждут: 0"},
+           {3, 1, "Quorix — непрочитанных: 3, ждут: 1", "непрочитанных: 3, ждут: 1"},
+           {-4, 120, "Quorix — ждут: 120", "непрочитанных: 0, ждут: 120"},
+       }) {
+    EXPECT_EQ(statusicon::title(c.unread, c.inbox), c.title) << c.unread << "/" << c.inbox;
+    EXPECT_EQ(statusicon::description(c.unread, c.inbox), c.description) << c.unread << "/" << c.inbox;
+  }
 }
 
 TEST(StatusNotifierItem, RegistersWithTheWatcherOnTheBus) {
@@ -159,21 +171,112 @@ TEST(StatusNotifierItem, ThePanelReadsTheIconTitleStatusAndToolTip) {
   EXPECT_EQ(panel.text(name, "IconName"), kItemId);
   EXPECT_EQ(panel.text(name, "Status"), "Active");
   EXPECT_EQ(panel.text(name, "Menu"), "'/MenuBar'");
-  EXPECT_FALSE(panel.text(name, "AttentionIconName").empty());
-  EXPECT_EQ(panel.text(name, "ToolTip"),
-            "('ru.quorix.Quorix', [], 'Quorix', 'Quorix — непрочитанных: 0, ждут: 0')");
+  EXPECT_EQ(panel.text(name, "ToolTip"), "('ru.quorix.Quorix', [], 'Quorix', 'непрочитанных: 0, ждут: 0')");
 
   panel.listen();
   item->setCounts(2, 1);
   EXPECT_EQ(panel.text(name, "Status"), "NeedsAttention");
-  EXPECT_EQ(panel.text(name, "ToolTip"),
-            "('ru.quorix.Quorix', [], 'Quorix', 'Quorix — непрочитанных: 2, ждут: 1')");
+  EXPECT_EQ(panel.text(name, "Title"), "Quorix — непрочитанных: 2, ждут: 1");
+  EXPECT_EQ(panel.text(name, "ToolTip"), "('ru.quorix.Quorix', [], 'Quorix', 'непрочитанных: 2, ждут: 1')");
   item->setCounts(2, 1);  // no change, no signal
   item->setCounts(5, 0);
   EXPECT_EQ(panel.text(name, "Status"), "Active");
-  ASSERT_TRUE(pumpUntil([&] { return panel.signals.size() >= 6; }));
-  EXPECT_EQ(panel.signals, (std::vector<std::string>{"NewToolTip", "NewAttentionIcon", "NewStatus('NeedsAttention',)",
-                                                     "NewToolTip", "NewAttentionIcon", "NewStatus('Active',)"}));
+  EXPECT_EQ(panel.text(name, "Title"), "Quorix — непрочитанных: 5");
+  ASSERT_TRUE(pumpUntil([&] { return panel.signals.size() >= 8; }));
+  EXPECT_EQ(panel.signals, (std::vector<std::string>{"NewTitle", "NewToolTip", "NewAttentionIcon",
+                                                     "NewStatus('NeedsAttention',)", "NewTitle", "NewToolTip",
+                                                     "NewAttentionIcon", "NewStatus('Active',)"}));
+}
+
+// Two sizes of a picture with the attention mark of its own.
+StatusNotifierItem::Look twoSizes() {
+  StatusNotifierItem::Look look;
+  look.iconName = kItemId;
+  look.attentionName = std::string(kItemId) + "-attention";
+  look.themePath = "/tmp/quorix-icons";
+  for (int size : {16, 22}) {
+    look.icon.push_back({size, size, std::string(static_cast<size_t>(size) * size * 4, '\x11')});
+    look.attention.push_back({size, size, std::string(static_cast<size_t>(size) * size * 4, '\x22')});
+  }
+  return look;
+}
+
+// The (width, height, bytes) of an a(iiay) property.
+std::vector<std::tuple<int, int, std::string>> pixmaps(Panel& panel, const std::string& name, const char* property) {
+  std::vector<std::tuple<int, int, std::string>> out;
+  GVariant* value = panel.property(name, "org.kde.StatusNotifierItem", property);
+  if (!value) return out;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, value);
+  gint32 width = 0, height = 0;
+  GVariant* bytes = nullptr;
+  while (g_variant_iter_next(&iter, "(ii@ay)", &width, &height, &bytes)) {
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+    out.emplace_back(width, height, std::string(data, size));
+    g_variant_unref(bytes);
+  }
+  g_variant_unref(value);
+  return out;
+}
+
+TEST(StatusNotifierItem, ThePanelGetsThePicturesAndTheAttentionOnesOnlyWhileVisitorsWait) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = std::make_unique<StatusNotifierItem>(kItemId, bus.address(), twoSizes());
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  const std::string name = watcher.registered().front();
+
+  EXPECT_EQ(panel.text(name, "IconThemePath"), "/tmp/quorix-icons");
+  GVariant* menuPath = panel.property(name, "com.canonical.dbusmenu", "IconThemePath");
+  ASSERT_TRUE(menuPath) << panel.error;
+  gchar* printed = g_variant_print(menuPath, FALSE);
+  EXPECT_STREQ(printed, "['/tmp/quorix-icons']");
+  g_free(printed);
+  g_variant_unref(menuPath);
+  const std::vector<std::tuple<int, int, std::string>> icon = {{16, 16, std::string(16 * 16 * 4, '\x11')},
+                                                                {22, 22, std::string(22 * 22 * 4, '\x11')}};
+  EXPECT_EQ(pixmaps(panel, name, "IconPixmap"), icon);
+
+  // Nothing waits: no attention icon at all, by name or picture.
+  EXPECT_EQ(panel.text(name, "AttentionIconName"), "");
+  EXPECT_TRUE(pixmaps(panel, name, "AttentionIconPixmap").empty());
+
+  item->setCounts(0, 2);
+  EXPECT_EQ(panel.text(name, "AttentionIconName"), "ru.quorix.Quorix-attention");
+  auto attention = pixmaps(panel, name, "AttentionIconPixmap");
+  ASSERT_EQ(attention.size(), 2u);
+  EXPECT_EQ(attention[1], std::make_tuple(22, 22, std::string(22 * 22 * 4, '\x22')));
+  EXPECT_EQ(pixmaps(panel, name, "IconPixmap"), icon);
+
+  // Taken: the status and an icon property change together.
+  item->setCounts(0, 0);
+  EXPECT_EQ(panel.text(name, "Status"), "Active");
+  EXPECT_EQ(panel.text(name, "AttentionIconName"), "");
+  EXPECT_TRUE(pixmaps(panel, name, "AttentionIconPixmap").empty());
+  EXPECT_EQ(pixmaps(panel, name, "IconPixmap"), icon);
+}
+
+TEST(StatusNotifierItem, APanelsActivationTokenIsHandedOnBeforeTheClick) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  std::vector<std::string> events;
+  auto item = std::make_unique<StatusNotifierItem>(kItemId, bus.address(), StatusNotifierItem::Look{},
+                                                   [&](const std::string& token) { events.push_back("token " + token); });
+  item->onActivate = [&] { events.push_back("activate"); };
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  const std::string name = watcher.registered().front();
+  for (auto [method, args] : {std::pair{"ProvideXdgActivationToken", g_variant_new("(s)", "kwin-42")},
+                              {"ProvideXdgActivationToken", g_variant_new("(s)", "")},
+                              {"Activate", g_variant_new("(ii)", 5, 5)}}) {
+    GVariant* reply = panel.call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", method, args);
+    ASSERT_TRUE(reply) << method << ": " << panel.error;
+    g_variant_unref(reply);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"token kwin-42", "activate"}));
 }
 
 TEST(StatusNotifierItem, AClickOnTheIconActivates) {
@@ -261,6 +364,77 @@ TEST(StatusNotifierItem, TheMenuHasItsThreeItemsAndEachRunsItsCommand) {
   EXPECT_EQ(calls.open, 1);
   EXPECT_FALSE(panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
                           g_variant_new("(isvu)", 42, "clicked", g_variant_new_int32(0), 0u)));
+}
+
+// The menu's items as (id, label, accessible description), in order.
+std::vector<std::tuple<int, std::string, std::string>> menuItems(Panel& panel, const std::string& name) {
+  std::vector<std::tuple<int, std::string, std::string>> items;
+  const char* none[] = {nullptr};
+  GVariant* layout = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                                g_variant_new("(ii^as)", 0, -1, none));
+  if (!layout) return items;
+  GVariant* root = g_variant_get_child_value(layout, 1);
+  GVariant* children = g_variant_get_child_value(root, 2);
+  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+    GVariant* boxed = g_variant_get_child_value(children, i);
+    GVariant* child = g_variant_get_variant(boxed);
+    gint32 id = 0;
+    GVariant* props = nullptr;
+    g_variant_get(child, "(i@a{sv}av)", &id, &props, nullptr);
+    const char* label = "";
+    const char* accessible = "";
+    g_variant_lookup(props, "label", "&s", &label);
+    g_variant_lookup(props, "accessible-desc", "&s", &accessible);
+    items.emplace_back(id, label, accessible);
+    g_variant_unref(props);
+    g_variant_unref(child);
+    g_variant_unref(boxed);
+  }
+  g_variant_unref(children);
+  g_variant_unref(root);
+  g_variant_unref(layout);
+  return items;
+}
+
+TEST(StatusNotifierItem, ReplyIsInTheMenuWhileAMessageWaits) {
+  PrivateBus bus;
+  FakeStatusNotifierWatcher watcher(bus.address());
+  Calls calls;
+  auto item = makeItem(bus.address(), calls);
+  int replies = 0;
+  item->onReply = [&] { ++replies; };
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.registered().empty(); }));
+  Panel panel(bus.address());
+  panel.listen("com.canonical.dbusmenu", "/MenuBar");
+  const std::string name = watcher.registered().front();
+  auto click = [&](int id) {
+    GVariant* reply = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                 g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+    if (reply) g_variant_unref(reply);
+  };
+  using Items = std::vector<std::tuple<int, std::string, std::string>>;
+  const Items three = {{1, "Открыть Quorix", "Открыть Quorix"},
+                       {2, "Заблокировать (ПИН-код)", "Заблокировать (ПИН-код)"},
+                       {3, "Выйти из Quorix", "Выйти из Quorix"}};
+  EXPECT_EQ(menuItems(panel, name), three);
+
+  item->setReplyOffered(true);
+  ASSERT_TRUE(pumpUntil([&] { return !panel.signals.empty(); }));
+  EXPECT_EQ(panel.signals.back(), "LayoutUpdated(2, 0)");
+  Items four = three;
+  four.insert(four.begin(), {4, "Ответить…", "Ответить…"});
+  EXPECT_EQ(menuItems(panel, name), four);
+  click(4);
+  EXPECT_EQ(replies, 1);
+  EXPECT_EQ(calls.open + calls.lock + calls.quit + calls.activate, 0);
+
+  item->setReplyOffered(true);  // no change, no signal
+  item->setReplyOffered(false);
+  ASSERT_TRUE(pumpUntil([&] { return panel.signals.size() >= 2; }));
+  EXPECT_EQ(panel.signals, (std::vector<std::string>{"LayoutUpdated(2, 0)", "LayoutUpdated(3, 0)"}));
+  EXPECT_EQ(menuItems(panel, name), three);
+  click(4);  // a panel's menu from before the card went
+  EXPECT_EQ(replies, 1);
 }
 
 TEST(StatusNotifierItem, LockIsGreyedWhileThereIsNothingToLock) {

@@ -61,4 +61,6 @@ std::string applicationId(const std::string& bundleId, const std::optional<std::
   return bundleId + "." + element;
 }
 
+bool statusIconClickHides(bool shown, bool minimized, bool active) { return shown && !minimized && active; }
+
 }  // namespace shell

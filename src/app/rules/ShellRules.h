@@ -25,6 +25,11 @@ enum class LaunchScreen { pinUnlock, login };
 // deleted, the failure counter is reset and the sign-in follows.
 LaunchScreen decideLaunch();
 
+// A click on the status icon hides the window only when the operator is looking at it: shown,
+// not minimized and the active window. Otherwise (hidden, minimized, covered or behind the
+// window in use) it brings the window forward.
+bool statusIconClickHides(bool shown, bool minimized, bool active);
+
 // Clears the sign-in: both files and the failure counter.
 void wipeSignIn();
 

@@ -40,6 +40,23 @@ std::string notificationIcon(const Identity& identity) {
   return path.get();
 }
 
+StatusNotifierItem::Look statusIconLook(const Identity& identity) {
+  StatusNotifierItem::Look look;
+  look.iconName = identity.desktopEntry;
+  look.attentionName = identity.desktopEntry + "-attention";
+  if (!identity.statusIconPng) return look;
+  std::vector<statusicon::SizedPng> files;
+  for (int size : statusicon::kSizes) {
+    statusicon::SizedPng file{size, identity.statusIconPng(size, false), identity.statusIconPng(size, true)};
+    if (auto pixmap = statusicon::fromPng(file.icon)) look.icon.push_back(*pixmap);
+    if (auto pixmap = statusicon::fromPng(file.attention)) look.attention.push_back(*pixmap);
+    files.push_back(std::move(file));
+  }
+  GCharPtr dir(g_build_filename(g_get_user_cache_dir(), "quorix", "icons", nullptr));
+  if (statusicon::writeIconTheme(dir.get(), identity.desktopEntry, files)) look.themePath = dir.get();
+  return look;
+}
+
 Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& applicationId,
                       const std::optional<std::string>& profile, const Identity& given) {
   Identity identity = given;
@@ -50,7 +67,9 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
   platform.fingerprint = std::make_shared<FprintdBiometrics>();
   // Only the running application shows an icon; tests without one stay off the panel. The
   // icon is the installed entry's, whatever the profile.
-  if (app) platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry);
+  if (app)
+    platform.statusIcon = std::make_shared<StatusNotifierItem>(identity.desktopEntry, std::string(),
+                                                               statusIconLook(identity), desktop::adoptActivationToken);
   if (app) platform.reader = std::make_shared<AtspiReaderPresence>();
   if (app)
     platform.notifier = std::make_shared<FdoNotifier>(

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Platform.h"
+#include "platform/linux/StatusNotifierItem.h"
 
 namespace desktop {
 
@@ -15,6 +16,9 @@ namespace desktop {
 struct Identity {
   std::string desktopEntry;  // empty: the bundle id
   std::function<std::string()> iconPng;
+  // The status icon as PNG bytes at `size` pixels (statusicon::kSizes), plain or with the
+  // attention mark; empty where there is none.
+  std::function<std::string(int size, bool attention)> statusIconPng;
 };
 
 // The Linux desktop's facilities for the client running as `applicationId` under `profile`.
@@ -22,6 +26,10 @@ struct Identity {
 // and no icon is shown.
 Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& applicationId,
                       const std::optional<std::string>& profile, const Identity& identity = {});
+
+// What the status icon shows: the entry's icon names, and their pictures both as pixels and
+// written once into the user's cache folder as an icon theme.
+StatusNotifierItem::Look statusIconLook(const Identity& identity);
 
 // The icon for notifications: the entry's id where the icon theme has it, else the PNG
 // written once into the user's cache folder (its path), else nothing.

@@ -15,9 +15,6 @@ constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
-constexpr const char* kTitle = "Quorix";
-// The themed icon shown while visitors wait (the freedesktop naming's "new message").
-constexpr const char* kAttentionIcon = "mail-message-new";
 
 constexpr const char* kIntrospection =
     "<node>"
@@ -28,6 +25,7 @@ constexpr const char* kIntrospection =
     "<property name='Status' type='s' access='read'/>"
     "<property name='WindowId' type='i' access='read'/>"
     "<property name='IconName' type='s' access='read'/>"
+    "<property name='IconThemePath' type='s' access='read'/>"
     "<property name='IconPixmap' type='a(iiay)' access='read'/>"
     "<property name='OverlayIconName' type='s' access='read'/>"
     "<property name='OverlayIconPixmap' type='a(iiay)' access='read'/>"
@@ -43,6 +41,7 @@ constexpr const char* kIntrospection =
     "<arg name='y' type='i' direction='in'/></method>"
     "<method name='Scroll'><arg name='delta' type='i' direction='in'/>"
     "<arg name='orientation' type='s' direction='in'/></method>"
+    "<method name='ProvideXdgActivationToken'><arg name='token' type='s' direction='in'/></method>"
     "<signal name='NewTitle'/><signal name='NewIcon'/><signal name='NewAttentionIcon'/>"
     "<signal name='NewOverlayIcon'/><signal name='NewToolTip'/>"
     "<signal name='NewStatus'><arg name='status' type='s'/></signal>"
@@ -75,51 +74,43 @@ constexpr const char* kIntrospection =
     "</interface>"
     "</node>";
 
-// The menu: the root (0) and its three items.
-enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3 };
-constexpr unsigned kRevision = 1;
+// The menu: the root (0) and its items; «Ответить…» only while a message waits.
+enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3, kReplyItem = 4 };
+constexpr int kMenuOrder[] = {kReplyItem, kOpenItem, kLockItem, kQuitItem};
 
-bool isItem(int id) { return id >= kOpenItem && id <= kQuitItem; }
+bool isItem(int id) { return id >= kOpenItem && id <= kReplyItem; }
 
 const char* labelOf(int id) {
   switch (id) {
     case kOpenItem: return statusicon::kOpen;
+    case kReplyItem: return statusicon::kReply;
     case kLockItem: return statusicon::kLock;
     case kQuitItem: return statusicon::kQuit;
     default: return "";
   }
 }
 
-GVariant* itemProperties(int id, bool lockEnabled) {
-  GVariantBuilder props;
-  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
-  if (id == kRoot) {
-    g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
-  } else {
-    g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(labelOf(id)));
-    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(id != kLockItem || lockEnabled));
-    g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(TRUE));
-  }
-  return g_variant_builder_end(&props);
-}
-
-GVariant* layoutOf(int id, bool withChildren, bool lockEnabled) {
-  GVariantBuilder children;
-  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
-  if (id == kRoot && withChildren)
-    for (int child = kOpenItem; child <= kQuitItem; ++child)
-      g_variant_builder_add(&children, "v", layoutOf(child, false, lockEnabled));
-  return g_variant_new("(i@a{sv}av)", id, itemProperties(id, lockEnabled), &children);
-}
-
 GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+GVariant* pixmapsOf(const std::vector<statusicon::Pixmap>& images) {
+  GVariantBuilder out;
+  g_variant_builder_init(&out, G_VARIANT_TYPE("a(iiay)"));
+  for (const auto& image : images)
+    g_variant_builder_add(&out, "(ii@ay)", image.width, image.height,
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.argb.data(), image.argb.size(), 1));
+  return g_variant_builder_end(&out);
+}
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string busAddress)
+StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string busAddress, Look look,
+                                       std::function<void(const std::string&)> adoptToken)
     : applicationId_(std::move(applicationId)),
       busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
+      look_(std::move(look)),
+      adoptToken_(std::move(adoptToken)),
       bus_(desktop::sessionBus(busAddress)) {
+  if (look_.iconName.empty()) look_.iconName = applicationId_;
   if (!bus_) return;  // no session bus: no icon
   GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   static const GDBusInterfaceVTable itemTable = {&StatusNotifierItem::itemCall, &StatusNotifierItem::itemProperty,
@@ -151,8 +142,12 @@ void StatusNotifierItem::setCounts(long long unread, long long inbox) {
   const bool wasWaiting = needsAttention();
   unread_ = unread;
   inbox_ = inbox;
+  emit("NewTitle", nullptr);
   emit("NewToolTip", nullptr);
   if (wasWaiting != needsAttention()) {
+    // The attention icon's name and pictures are there only while visitors wait: a panel that
+    // clears the attention icon only when an icon property changes (Xfce 4.18) sees one change
+    // along with the status.
     emit("NewAttentionIcon", nullptr);
     emit("NewStatus", g_variant_new("(s)", needsAttention() ? "NeedsAttention" : "Active"));
   }
@@ -175,8 +170,9 @@ void StatusNotifierItem::watcherAppeared(GDBusConnection* bus, const char*, cons
 }
 
 GVariant* StatusNotifierItem::toolTipValue() const {
-  return g_variant_new("(s@a(iiay)ss)", applicationId_.c_str(), noPixmaps(), kTitle,
-                       statusicon::toolTip(unread_, inbox_).c_str());
+  // The name above, the counts under it: panels that show both show the name once.
+  return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), noPixmaps(), statusicon::kName,
+                       statusicon::description(unread_, inbox_).c_str());
 }
 
 GVariant* StatusNotifierItem::itemProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
@@ -185,14 +181,18 @@ GVariant* StatusNotifierItem::itemProperty(GDBusConnection*, const char*, const 
   const std::string property = name;
   if (property == "Category") return g_variant_new_string("Communications");
   if (property == "Id") return g_variant_new_string(self->applicationId_.c_str());
-  if (property == "Title") return g_variant_new_string(kTitle);
+  if (property == "Title") return g_variant_new_string(statusicon::title(self->unread_, self->inbox_).c_str());
   if (property == "Status") return g_variant_new_string(self->needsAttention() ? "NeedsAttention" : "Active");
   if (property == "WindowId") return g_variant_new_int32(0);
-  if (property == "IconName") return g_variant_new_string(self->applicationId_.c_str());
-  if (property == "AttentionIconName") return g_variant_new_string(kAttentionIcon);
+  const auto& look = self->look_;
+  const bool waiting = self->needsAttention();
+  if (property == "IconName") return g_variant_new_string(look.iconName.c_str());
+  if (property == "IconThemePath") return g_variant_new_string(look.themePath.c_str());
+  if (property == "IconPixmap") return pixmapsOf(look.icon);
+  if (property == "AttentionIconName") return g_variant_new_string(waiting ? look.attentionName.c_str() : "");
+  if (property == "AttentionIconPixmap") return waiting ? pixmapsOf(look.attention) : noPixmaps();
   if (property == "OverlayIconName" || property == "AttentionMovieName") return g_variant_new_string("");
-  if (property == "IconPixmap" || property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
-    return noPixmaps();
+  if (property == "OverlayIconPixmap") return noPixmaps();
   if (property == "ToolTip") return self->toolTipValue();
   if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (property == "Menu") return g_variant_new_object_path(kMenuPath);
@@ -201,10 +201,17 @@ GVariant* StatusNotifierItem::itemProperty(GDBusConnection*, const char*, const 
 }
 
 void StatusNotifierItem::itemCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                                  GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+                                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* self = static_cast<StatusNotifierItem*>(data);
   const std::string name = method;
   g_dbus_method_invocation_return_value(invocation, nullptr);
+  // Plasma on Wayland hands over the click's token first: the window is brought with it.
+  if (name == "ProvideXdgActivationToken") {
+    const char* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    if (token && *token && self->adoptToken_) self->adoptToken_(token);
+    return;
+  }
   // A middle click opens the window as the menu's first item does.
   std::function<void()> action = name == "Activate"            ? self->onActivate
                                  : name == "SecondaryActivate" ? self->onOpen
@@ -213,12 +220,16 @@ void StatusNotifierItem::itemCall(GDBusConnection*, const char*, const char*, co
 }
 
 GVariant* StatusNotifierItem::menuProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
-                                           GError** error, gpointer) {
+                                           GError** error, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
   const std::string property = name;
   if (property == "Version") return g_variant_new_uint32(3);
   if (property == "TextDirection") return g_variant_new_string("ltr");
   if (property == "Status") return g_variant_new_string("normal");
-  if (property == "IconThemePath") return g_variant_new_strv(nullptr, 0);
+  if (property == "IconThemePath") {
+    const char* paths[] = {self->look_.themePath.c_str(), nullptr};
+    return g_variant_new_strv(paths, self->look_.themePath.empty() ? 0 : 1);
+  }
   g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
   return nullptr;
 }
@@ -235,7 +246,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
     if (parent != kRoot && !isItem(parent)) return unknownItem();
     g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(u@(ia{sv}av))", kRevision, layoutOf(parent, depth != 0, self->lockEnabled_)));
+                                          g_variant_new("(u@(ia{sv}av))", self->revision_, self->layoutOf(parent, depth != 0)));
     return;
   }
   if (name == "GetGroupProperties") {
@@ -246,7 +257,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     const gint32* values = static_cast<const gint32*>(g_variant_get_fixed_array(ids.get(), &count, sizeof(gint32)));
     for (gsize i = 0; i < count; ++i)
       if (values[i] == kRoot || isItem(values[i]))
-        g_variant_builder_add(&out, "(i@a{sv})", values[i], itemProperties(values[i], self->lockEnabled_));
+        g_variant_builder_add(&out, "(i@a{sv})", values[i], self->itemProperties(values[i]));
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &out));
     return;
   }
@@ -255,7 +266,7 @@ void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, co
     const char* key = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &key);
     if (id != kRoot && !isItem(id)) return unknownItem();
-    GVariantPtr props(g_variant_ref_sink(itemProperties(id, self->lockEnabled_)));
+    GVariantPtr props(g_variant_ref_sink(self->itemProperties(id)));
     GVariantPtr value(g_variant_lookup_value(props.get(), key, nullptr));
     if (!value) return unknownItem();
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
@@ -309,19 +320,57 @@ void StatusNotifierItem::setLockEnabled(bool on) {
   if (!bus_) return;
   GVariantBuilder updated;
   g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
-  g_variant_builder_add(&updated, "(i@a{sv})", static_cast<gint32>(kLockItem), itemProperties(kLockItem, on));
+  g_variant_builder_add(&updated, "(i@a{sv})", static_cast<gint32>(kLockItem), itemProperties(kLockItem));
   g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, "com.canonical.dbusmenu", "ItemsPropertiesUpdated",
                                 g_variant_new("(a(ia{sv})@a(ias))", &updated,
                                               g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
                                 nullptr);
 }
 
+void StatusNotifierItem::setReplyOffered(bool on) {
+  if (on == replyOffered_) return;
+  replyOffered_ = on;
+  ++revision_;
+  if (!bus_) return;
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, kMenuInterface, "LayoutUpdated",
+                                g_variant_new("(ui)", revision_, static_cast<gint32>(kRoot)), nullptr);
+}
+
+bool StatusNotifierItem::shown(int id) const { return id != kReplyItem || replyOffered_; }
+
+GVariant* StatusNotifierItem::itemProperties(int id) const {
+  GVariantBuilder props;
+  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+  if (id == kRoot) {
+    g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
+  } else {
+    g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(labelOf(id)));
+    // What a screen reader says for the item (the panels' menus make it the item's name).
+    g_variant_builder_add(&props, "{sv}", "accessible-desc", g_variant_new_string(labelOf(id)));
+    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(id != kLockItem || lockEnabled_));
+    g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(shown(id)));
+  }
+  return g_variant_builder_end(&props);
+}
+
+GVariant* StatusNotifierItem::layoutOf(int id, bool withChildren) const {
+  GVariantBuilder children;
+  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+  if (id == kRoot && withChildren)
+    for (int child : kMenuOrder)
+      if (shown(child)) g_variant_builder_add(&children, "v", layoutOf(child, false));
+  return g_variant_new("(i@a{sv}av)", id, itemProperties(id), &children);
+}
+
 void StatusNotifierItem::run(int menuItem) {
-  // A greyed item a panel still lets through does nothing.
+  // A greyed item a panel still lets through does nothing, nor one it still shows after the
+  // message it was for is gone.
   if (menuItem == kLockItem && !lockEnabled_) return;
+  if (!shown(menuItem)) return;
   // A copy: the action may replace the callbacks.
-  std::function<void()> action = menuItem == kOpenItem   ? onOpen
-                                 : menuItem == kLockItem ? onLock
+  std::function<void()> action = menuItem == kOpenItem    ? onOpen
+                                 : menuItem == kReplyItem ? onReply
+                                 : menuItem == kLockItem  ? onLock
                                  : menuItem == kQuitItem ? onQuit
                                                          : nullptr;
   if (action) action();

@@ -1,26 +1,41 @@
 #pragma once
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/StatusIcon.h"
+#include "platform/linux/StatusIconImages.h"
 
 // The status icon as a StatusNotifierItem (org.kde.StatusNotifierItem at /StatusNotifierItem)
-// with its menu over com.canonical.dbusmenu at /MenuBar: what KDE Plasma, Xfce, Cinnamon and
-// GNOME with the AppIndicator extension show. The item registers with the
+// with its menu over com.canonical.dbusmenu at /MenuBar: what KDE Plasma, Xfce, LXQt,
+// Cinnamon and GNOME with the AppIndicator extension show. The item registers with the
 // org.kde.StatusNotifierWatcher whenever one is on the bus (again when a new one appears);
 // without one it waits without a word.
 class StatusNotifierItem : public StatusIcon {
  public:
-  // `busAddress` empty means the session bus.
-  explicit StatusNotifierItem(std::string applicationId, std::string busAddress = {});
+  // What the panel draws: themed names for panels that prefer them, with the folder that
+  // holds them as a theme, and the pictures themselves for panels whose theme lacks them.
+  struct Look {
+    std::string iconName;       // empty: the application id
+    std::string attentionName;  // empty: none
+    std::string themePath;      // empty: the desktop's theme only
+    std::vector<statusicon::Pixmap> icon, attention;
+  };
+
+  // `busAddress` empty means the session bus. `adoptToken` takes the activation token a panel
+  // hands over (ProvideXdgActivationToken) just before a click.
+  explicit StatusNotifierItem(std::string applicationId, std::string busAddress = {}, Look look = {},
+                              std::function<void(const std::string&)> adoptToken = {});
   ~StatusNotifierItem() override;
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   void setCounts(long long unread, long long inbox) override;
   void setLockEnabled(bool on) override;
+  void setReplyOffered(bool on) override;
 
   // The well-known name the item is registered under.
   const std::string& busName() const { return busName_; }
@@ -38,13 +53,20 @@ class StatusNotifierItem : public StatusIcon {
   static void watcherAppeared(GDBusConnection*, const char*, const char*, gpointer self);
 
   GVariant* toolTipValue() const;
+  GVariant* layoutOf(int id, bool withChildren) const;
+  GVariant* itemProperties(int id) const;
+  bool shown(int id) const;
   void emit(const char* signal, GVariant* parameters);
   void run(int menuItem);
 
   std::string applicationId_;
   std::string busName_;
+  Look look_;
+  std::function<void(const std::string&)> adoptToken_;
   GObjectPtr<GDBusConnection> bus_;
   unsigned itemRegistration_ = 0, menuRegistration_ = 0, owner_ = 0, watcher_ = 0;
   long long unread_ = 0, inbox_ = 0;
   bool lockEnabled_ = true;
+  bool replyOffered_ = false;
+  unsigned revision_ = 1;  // of the menu's layout
 };

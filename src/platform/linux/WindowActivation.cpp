@@ -43,6 +43,19 @@ void presentWithToken(Gtk::Window& window, const std::string& token) {
   gtk_window_present_with_time(window.gobj(), time ? time : GDK_CURRENT_TIME);
 }
 
+void bringForward(Gtk::Window& window, const std::string& token) {
+  GdkDisplay* display = window.get_display() ? window.get_display()->gobj() : nullptr;
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+  if (surface && GDK_IS_TOPLEVEL(surface) &&
+      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED))
+    window.unminimize();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return presentWithToken(window, token);
+  gtk_widget_realize(GTK_WIDGET(window.gobj()));
+  surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+  const std::uint32_t now = surface ? gdk_x11_get_server_time(surface) : 0;
+  gtk_window_present_with_time(window.gobj(), now ? now : GDK_CURRENT_TIME);
+}
+
 }  // namespace desktop
 
 G_GNUC_END_IGNORE_DEPRECATIONS

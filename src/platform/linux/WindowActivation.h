@@ -16,5 +16,10 @@ std::string activationToken();
 void adoptActivationToken(const std::string& token);
 // Brings the window forward with `token`, or as a plain present when it is empty.
 void presentWithToken(Gtk::Window& window, const std::string& token);
+// For a click the user made just now elsewhere (the status icon in a panel): out of its
+// minimized state, raised and focused. On X11 with the X server's present time, which stands
+// for the click and gets past the window manager's focus-stealing prevention where an older
+// launch's token would not; elsewhere with `token` (the panel's, on Wayland).
+void bringForward(Gtk::Window& window, const std::string& token);
 
 }  // namespace desktop
