@@ -13,6 +13,7 @@ std::shared_ptr<Popup> Popup::create() { return std::shared_ptr<Popup>(new Popup
 
 Popup::~Popup() {
   if (typingTimer_) typingTimer_->cancel();
+  if (hideTimer_) hideTimer_->cancel();
 }
 
 void Popup::make() {
@@ -59,11 +60,16 @@ void Popup::prepare() {
 
 void Popup::present() {
   if (!panel_) make();
-  // Shown without the keyboard: whatever the operator types elsewhere keeps it.
+  if (hideTimer_) hideTimer_->cancel();
+  panel_->set_opacity(1);
+  // Shown without the keyboard: whatever the operator types elsewhere keeps it. No control of
+  // the card claims the focus either, or a screen reader would say the operator is on it.
   if (auto at = place())
     x11::showFloatingPanel(*panel_, at->first, at->second);
   else
     panel_->set_visible(true);
+  if (!panel_->is_active()) panel_->unset_focus();
+  if (view_) ui::a11y::announce(*view_, view_->spoken());
 }
 
 void Popup::show(const IncomingMessage& message) {
@@ -89,15 +95,23 @@ void Popup::showFailedReply(const IncomingMessage& message, const std::string& t
 
 void Popup::hide() {
   if (typingTimer_) typingTimer_->cancel();
+  if (hideTimer_) hideTimer_->cancel();
   if (panel_) panel_->set_visible(false);
 }
 
 void Popup::replied(bool ok, const std::optional<std::string>& message) {
   if (!model_.replied(ok, message)) return;
-  if (model_.message())
+  if (ok && view_) ui::a11y::announce(*view_, "Отправлено");
+  if (model_.message()) {
     present();  // the next waiting one, in the corner at its compact height
-  else
+  } else if (ok && panel_) {
+    // Gone for the eye at once; still there a moment for a screen reader, which drops what a
+    // window that has gone announces.
+    panel_->set_opacity(0);
+    hideTimer_ = MainLoop::current().after(kConfirmed, guarded(weak_from_this(), &Popup::hide));
+  } else {
     hide();
+  }
 }
 
 void Popup::focus() {

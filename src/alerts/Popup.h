@@ -16,6 +16,7 @@ class Timer;
 class Popup : public std::enable_shared_from_this<Popup> {
  public:
   static constexpr int kWidth = 400, kHeight = 206, kQuickHeight = 236, kMargin = 16;
+  static constexpr double kConfirmed = 0.5;  // a sent reply's card stays, unseen, for a screen reader
 
   static std::shared_ptr<Popup> create();
   ~Popup();
@@ -59,5 +60,5 @@ class Popup : public std::enable_shared_from_this<Popup> {
   PopupModel model_;
   std::unique_ptr<Gtk::Window> panel_;
   PopupView* view_ = nullptr;
-  std::shared_ptr<Timer> typingTimer_;
+  std::shared_ptr<Timer> typingTimer_, hideTimer_;
 };

@@ -139,6 +139,14 @@ void PopupView::setTyping(bool typing) {
   if (typing) reply_.grab_focus_without_selecting();
 }
 
+std::string PopupView::spoken() const {
+  const auto& message = model_.message();
+  if (!message) return {};
+  std::string said = title_.get_text();
+  said += ": " + message->visitor + " — " + message->site + ". " + message->body;
+  return said;
+}
+
 void PopupView::update() {
   updating_ = true;
   const auto& message = model_.message();
@@ -149,7 +157,10 @@ void PopupView::update() {
     badge_.set_text(alerts::avatar(message->visitor));
     visitor_.set_text(message->visitor + " — " + message->site);
     body_.set_text(message->body);
-    ui::a11y::describe(*this, message->visitor + " — " + message->site + ". " + message->body);
+    const std::string said = message->visitor + " — " + message->site + ". " + message->body;
+    ui::a11y::describe(*this, said);
+    // Reached from the keyboard, the reply field says whom it answers and what.
+    ui::a11y::describe(reply_, said);
   }
   const size_t waiting = model_.waiting().size();
   more_.set_text(waiting ? "+" + std::to_string(waiting) : "");

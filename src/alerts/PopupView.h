@@ -19,6 +19,8 @@ class PopupView : public Gtk::Overlay {
 
   // Gives the reply field the keyboard.
   void setTyping(bool typing);
+  // What a screen reader says of the card on its own: the title, who wrote, from where, what.
+  std::string spoken() const;
 
   // For tests and the self-test harness.
   Gtk::Entry& replyField() { return reply_; }

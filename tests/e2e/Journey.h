@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "e2e/Client.h"
@@ -124,6 +125,27 @@ class Journey : public testing::Test {
     EXPECT_EQ(log[0].value("path", ""), "/app") << log.dump();
     EXPECT_GE(log[0].value("at", 0.0), typed) << "asked before the PIN was typed";
     EXPECT_EQ(pageRequests(), 1) << log.dump();
+  }
+  // The status icon's name on the bus, once the client has taken it.
+  std::string itemName() {
+    std::string name;
+    waitFor([&] {
+      auto names = desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                 "--object-path", "/org/freedesktop/DBus", "--method",
+                                 "org.freedesktop.DBus.ListNames"}).out;
+      std::smatch found;
+      if (std::regex_search(names, found, std::regex("org\\.kde\\.StatusNotifierItem-[0-9]+-1"))) name = found[0];
+      return !name.empty();
+    });
+    return name;
+  }
+  // A method of `name` on the session bus, as a panel calls it.
+  std::string call(const std::string& name, const std::string& path, const std::string& method,
+                   std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/gdbus", "call",  "--session", "--dest", name,
+                                     "--object-path",  path,    "--method",  method};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return desktop->run(argv).out;
   }
   bool isPng(const std::string& name) {
     auto bytes = client->file(name);

@@ -5,6 +5,7 @@
 
 #include "e2e/AccessibleJourney.h"
 #include "e2e/Orca.h"
+#include "e2e/XScreen.h"
 
 namespace {
 
@@ -183,6 +184,60 @@ TEST_F(Spoken, TheCabinetPageIsReadAndKeepsItsPlace) {
       << client->ask("js:location.hash").value_or("");
 
   EXPECT_FALSE(contains(orca->transcript(), "аварийно")) << orca->transcript();
+}
+
+// A visitor writes while the window is hidden: the card is heard without the keyboard leaving
+// the program in front, the status icon's «Ответить…» takes the operator to its reply field,
+// which says whom it answers, and the reply is confirmed.
+TEST_F(Spoken, AVisitorsMessageIsHeardAndAnsweredFromTheKeyboard) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});
+  signInWithNewPin("1357");
+  const std::string name = itemName();
+  ASSERT_FALSE(name.empty()) << "no status icon on the bus";
+  client->press("ctrl+w");
+  ASSERT_TRUE(client->askUntil("state", [](const std::string& s) { return contains(s, "hidden=true"); }));
+  // Another program is in front, with the keyboard.
+  e2e::Child other({"/usr/bin/xlogo"}, desktop->env(), home / "xlogo.log");
+  std::string found;
+  ASSERT_TRUE(waitFor([&] {
+    found = runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "xlogo"}).out;
+    return !found.empty();
+  }));
+  const e2e::XScreen x;
+  const unsigned long front = std::stoul(found);
+  x.activate(front);
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == front; }));
+
+  size_t mark = orca->mark();
+  client->remove("popup.png");
+  service->post("/dev/visitor/message", {{"text", "Есть ли доставка?"}, {"visitor", "Анна"}});
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); })) << "no popup";
+#if QUORIX_GTK_MINOR >= 14
+  expectSaid("Входящее сообщение: Анна — ", mark);
+  expectSaid("Есть ли доставка?", mark);
+#endif
+  EXPECT_EQ(x.activeWindow(), front) << "the card took the keyboard";
+  waitFor([] { return false; }, 1);  // what the card's controls would say comes at once
+  for (const auto& line : orca->since(mark))
+    EXPECT_FALSE(contains(line, "Закрыть") || contains(line, "button")) << orca->transcript(mark);
+
+  mark = orca->mark();
+  std::string layout;
+  ASSERT_TRUE(waitFor([&] {
+    layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
+    return contains(layout, "Ответить…");
+  })) << layout;
+  call(name, "/MenuBar", "com.canonical.dbusmenu.Event", {"4", "clicked", "<0>", "0"});
+  ASSERT_TRUE(waitFor([&] { return e2e::Client::activePid() == client->pid(); })) << "the card has not the keyboard";
+  expectSaid("Ответ посетителю", mark);
+  expectSaid("Анна — ", mark);
+  mark = orca->mark();
+  runProcess({"/usr/bin/xdotool", "type", "--delay", "40", "Yes"});
+  e2e::Client::pressHere("Return");
+  ASSERT_TRUE(waitFor([&] { return contains(service->get("/dev/replies").dump(), "Yes"); }));
+#if QUORIX_GTK_MINOR >= 14
+  expectSaid("Отправлено", mark);
+#endif
 }
 
 }  // namespace

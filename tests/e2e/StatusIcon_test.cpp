@@ -14,26 +14,6 @@ using e2e::waitFor;
 
 class StatusIcon : public e2e::Journey {
  protected:
-  // The item's name on the bus, once the client has taken it.
-  std::string itemName() {
-    std::string name;
-    waitFor([&] {
-      auto names = desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                 "--object-path", "/org/freedesktop/DBus", "--method",
-                                 "org.freedesktop.DBus.ListNames"}).out;
-      std::smatch found;
-      if (std::regex_search(names, found, std::regex("org\\.kde\\.StatusNotifierItem-[0-9]+-1"))) name = found[0];
-      return !name.empty();
-    });
-    return name;
-  }
-  std::string call(const std::string& name, const std::string& path, const std::string& method,
-                   std::vector<std::string> args) {
-    std::vector<std::string> argv = {"/usr/bin/gdbus", "call",  "--session", "--dest", name,
-                                     "--object-path",  path,    "--method",  method};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return desktop->run(argv).out;
-  }
   std::string property(const std::string& name, const std::string& property) {
     return call(name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
                 {"org.kde.StatusNotifierItem", property});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ManualLoop.h"
+
 #include "alerts/PopupView.h"
 #include "platform/core/GObjectPtr.h"
 #include "support/Pump.h"
@@ -93,9 +95,12 @@ TEST_F(PopupTest, QuickReplyThroughTheCard) {
   popup->replied(false, std::string(""));
   EXPECT_FALSE(view->errorLabel().get_visible());  // an empty error shows no line
 
+  auto loop = ManualLoop::install();
   popup->replied(true, std::nullopt);
-  EXPECT_FALSE(popup->panel()->get_visible());
+  EXPECT_EQ(popup->panel()->get_opacity(), 0);  // gone for the eye at once
   EXPECT_FALSE(popup->model().message());
+  loop->advance(Popup::kConfirmed);
+  EXPECT_FALSE(popup->panel()->get_visible());
 }
 
 // Shift+Ctrl+R: the quick row of the card on show, never a card of its own.
