@@ -238,6 +238,18 @@ TEST_F(Spoken, AVisitorsMessageIsHeardAndAnsweredFromTheKeyboard) {
 #if QUORIX_GTK_MINOR >= 14
   expectSaid("Отправлено", mark);
 #endif
+
+  // The next one, with the other program in front again: a shortcut of the desktop's own,
+  // bound to the client's action, takes the keyboard to the card.
+  x.activate(front);
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == front; }));
+  client->remove("popup.png");
+  mark = orca->mark();
+  service->post("/dev/visitor/message", {{"text", "А в Казань?"}, {"visitor", "Борис"}});
+  ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); })) << "no popup";
+  runProcess({"/usr/bin/gapplication", "action", client->applicationId(), "quick-reply"}, desktop->env());
+  ASSERT_TRUE(waitFor([&] { return e2e::Client::activePid() == client->pid(); })) << "the card has not the keyboard";
+  expectSaid("Борис — ", mark);
 }
 
 }  // namespace
