@@ -14,9 +14,11 @@
 #include "cabinet/rules/WarmUpPage.h"
 #include "cabinet/rules/Zoom.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/MainLoop.h"
 #include "platform/core/SignalConnect.h"
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
+#include "service/SystemProxy.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
 #include "ui/Accessible.h"
@@ -80,6 +82,8 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
 
   connectSignal<&CabinetView::loadChanged>(web(), "load-changed", this);
   connectSignal<&CabinetView::loadFailed>(web(), "load-failed", this);
+  connectSignal<&CabinetView::loadFailedWithTlsErrors>(web(), "load-failed-with-tls-errors", this);
+  connectSignal<&CabinetView::authenticate>(web(), "authenticate", this);
   connectSignal<&CabinetView::webProcessTerminated>(web(), "web-process-terminated", this);
   connectSignal<&CabinetView::decidePolicy>(web(), "decide-policy", this);
   connectSignal<&CabinetView::createRequested>(web(), "create", this);
@@ -92,7 +96,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
 
-  offline_.set_text(cabinet::offlineBannerText(api::serviceHost()));
+  setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost()});
   offline_.set_wrap(true);
   offline_.set_justify(Gtk::Justification::CENTER);
   offline_.set_max_width_chars(64);  // about 520 points at this size
@@ -222,6 +226,7 @@ void CabinetView::load() {
 
 void CabinetView::loadPage() {
   if (!cookieStored_ || held_) return;
+  stopAsked_ = false;
   auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
   webkit_web_view_load_request(web(), request.get());
 }
@@ -238,7 +243,10 @@ void CabinetView::run(const std::string& name, const std::vector<std::string>& a
   evaluate(cabinet::pageCall(name, args));
 }
 
-void CabinetView::stopLoading() { webkit_web_view_stop_loading(web()); }
+void CabinetView::stopLoading() {
+  stopAsked_ = true;
+  webkit_web_view_stop_loading(web());
+}
 
 double CabinetView::pageZoom() const { return webkit_web_view_get_zoom_level(web()); }
 
@@ -272,6 +280,7 @@ void CabinetView::loadChanged(WebKitLoadEvent event) {
       break;
     case WEBKIT_LOAD_FINISHED:
       if (loadFailed_) break;  // the engine reports a failed load as finished too
+      reloadedAfterDrop_ = false;
       retry_.finished();
       updateBanner();
       break;
@@ -284,10 +293,62 @@ bool CabinetView::loadFailed(WebKitLoadEvent event, gchar*, GError* error) {
   loadFailed_ = true;
   // A failure after the page committed leaves the page as it is.
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-    retry_.failed(failureOf(error));
+    auto failure = failureOf(error);
+    if (failure == cabinet::OfflineRetry::Failure::cancelled && !stopAsked_) {
+      // Nobody here stopped it: a new navigation, or the engine giving the load up by itself
+      // (it does so when a connection opened ahead fails its certificate check). The latter
+      // leaves the view idle; one more load then meets the failure as it is.
+      MainLoop::current().post(lifetime_.guard([this] {
+        if (webkit_web_view_is_loading(web()) || stopAsked_) return;
+        if (!reloadedAfterDrop_) {
+          reloadedAfterDrop_ = true;
+          loadPage();
+        } else if (retry_.failed(cabinet::OfflineRetry::Failure::unreachable)) {
+          setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
+          updateBanner();
+        }
+      }));
+    }
+    if (retry_.failed(failure)) setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
     updateBanner();
   }
   return true;  // never the engine's own error page
+}
+
+bool CabinetView::loadFailedWithTlsErrors(gchar*, GTlsCertificate*, GTlsCertificateFlags errors) {
+  // Handled here, so the engine reports no other failure; the load still ends as finished.
+  // No exception is ever made for the certificate: the page is tried again as it is.
+  loadFailed_ = true;
+  troubled(cabinet::LoadTrouble::Kind::certificate, cabinet::certificateProblem(static_cast<unsigned>(errors)));
+  return true;
+}
+
+bool CabinetView::authenticate(WebKitAuthenticationRequest* request) {
+  // A certificate that fails is never taken from here: the load fails as a TLS error, which
+  // names what is wrong.
+  if (webkit_authentication_request_get_scheme(request) == WEBKIT_AUTHENTICATION_SCHEME_SERVER_TRUST_EVALUATION_REQUESTED) {
+    webkit_authentication_request_authenticate(request, nullptr);
+    return true;
+  }
+  return false;
+}
+
+void CabinetView::troubled(cabinet::LoadTrouble::Kind kind, cabinet::LoadTrouble::Certificate certificate) {
+  retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
+  setBannerText({kind, api::serviceHost(), pageProxy(), certificate});
+  updateBanner();
+}
+
+void CabinetView::setBannerText(const cabinet::LoadTrouble& trouble) {
+  if (trouble == trouble_ && !offline_.get_text().empty()) return;
+  trouble_ = trouble;
+  offline_.set_text(cabinet::bannerText(trouble));
+}
+
+std::optional<std::string> CabinetView::pageProxy() const {
+  auto proxy = systemproxy::forUrl(api::base().appending("app"));
+  if (!proxy) return std::nullopt;
+  return cabinet::proxyName(*proxy);
 }
 
 void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {
@@ -336,21 +397,27 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
 bool CabinetView::decideResponse(WebKitResponsePolicyDecision* decision) {
   std::string disposition;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-  if (response && cabinet::unreachableAnswer(static_cast<int>(webkit_uri_response_get_status_code(response)),
-                                             webkit_response_policy_decision_is_main_frame_main_resource(decision),
-                                             requestUri(webkit_response_policy_decision_get_request(decision)),
-                                             api::base())) {
-    // Never the gateway's error page: the banner, and the page again in 5 seconds.
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-    retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
-    updateBanner();
-    return true;
+  const bool canShow = webkit_response_policy_decision_is_mime_type_supported(decision);
+  if (response) {
+    auto uri = requestUri(webkit_response_policy_decision_get_request(decision));
+    const int status = static_cast<int>(webkit_uri_response_get_status_code(response));
+    const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    // The proxy is looked up only for an answer that may be one of its own.
+    std::optional<cabinet::LoadTrouble::Kind> trouble;
+    if (mainFrame && status >= 400)
+      trouble = cabinet::notThePage(status, mainFrame, canShow, uri, api::base(), pageProxy().has_value());
+    if (trouble) {
+      // Never the gateway's or proxy's answer as a page or a download: the banner, and the
+      // page again in 5 seconds.
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      troubled(*trouble);
+      return true;
+    }
   }
   if (response)
     if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
       if (const char* value = soup_message_headers_get_one(headers, "Content-Disposition")) disposition = value;
-  auto verdict = cabinet::decideResponse(webkit_response_policy_decision_is_mime_type_supported(decision),
-                                         disposition);
+  auto verdict = cabinet::decideResponse(canShow, disposition);
   auto* policy = WEBKIT_POLICY_DECISION(decision);
   if (verdict == cabinet::Policy::download)
     webkit_policy_decision_download(policy);

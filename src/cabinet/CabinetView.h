@@ -15,6 +15,7 @@
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/CrashRecovery.h"
+#include "cabinet/rules/LoadTrouble.h"
 #include "cabinet/rules/OfflineRetry.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
@@ -64,6 +65,7 @@ class CabinetView : public Cabinet {
   WebKitWebView* web() const override { return web_.get(); }
   bool offlineShown() const;
   const Gtk::Label& offlineBanner() const { return offline_; }
+  const cabinet::LoadTrouble& trouble() const { return trouble_; }
   bool crashShown() const;
   bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
   CrashBanner& crashBanner() { return crashed_; }
@@ -82,12 +84,20 @@ class CabinetView : public Cabinet {
   void storeCookie(const std::string& token);
   void evaluate(const std::string& script);
   void updateBanner();
+  // Shows `kind` of trouble on the banner, naming the proxy the page goes through, and has the
+  // page tried again in 5 seconds.
+  void troubled(cabinet::LoadTrouble::Kind kind, cabinet::LoadTrouble::Certificate certificate = {});
+  void setBannerText(const cabinet::LoadTrouble& trouble);
+  // "host:port" of the proxy the desktop's settings name for the page, if any.
+  std::optional<std::string> pageProxy() const;
   void signOutOnce(const std::string& note);
 
   // Engine signals, each with the signal's own arguments.
   void cookieStored(bool ok);
   void loadChanged(WebKitLoadEvent event);
   bool loadFailed(WebKitLoadEvent event, gchar* uri, GError* error);
+  bool loadFailedWithTlsErrors(gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  bool authenticate(WebKitAuthenticationRequest* request);
   void webProcessTerminated(WebKitWebProcessTerminationReason reason);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
@@ -111,6 +121,7 @@ class CabinetView : public Cabinet {
   GObjectPtr<WebKitNetworkSession> session_;
   GObjectPtr<WebKitWebView> web_;
   Gtk::Label offline_;
+  cabinet::LoadTrouble trouble_;  // what the banner says
   cabinet::OfflineRetry retry_;
   cabinet::CrashRecovery crashes_;
   CrashBanner crashed_;
@@ -120,6 +131,8 @@ class CabinetView : public Cabinet {
   bool cookieStored_ = false;
   bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion
   bool loggedOut_ = false;
+  bool stopAsked_ = false;          // the load under way was stopped on purpose
+  bool reloadedAfterDrop_ = false;  // a load the engine gave up by itself was tried once more
   // Callbacks that may outlive a call (cookie store, page messages) go through its guards.
   Lifetime lifetime_;
 };

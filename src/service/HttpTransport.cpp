@@ -196,6 +196,13 @@ Outcome send(const Request& request, Route route, std::chrono::milliseconds time
   if (!ok) return Failure::notSent;
   CURLcode code = curl().perform(h);
   if (sink.overflowed) return Failure::tooLarge;
+  if (code != CURLE_OK) {
+    // The proxy's own answer to CONNECT: the bytes counted as sent went only to the proxy.
+    long tunnel = 0;
+    curl().getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    if (tunnel == 407) return Failure::proxyAuth;
+    if (tunnel >= 300) return Failure::proxyRefused;
+  }
   if (certificateFailure(code)) return Failure::certificate;
   if (code != CURLE_OK) return maybeSent(h, code) ? Failure::noReply : Failure::notSent;
 
