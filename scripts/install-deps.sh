@@ -15,7 +15,7 @@ packages=(
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
-  nginx-light tinyproxy iproute2 libsecret-1-dev gnome-keyring libsecret-tools
+  nginx tinyproxy iproute2 libsecret-1-dev gnome-keyring libsecret-tools
 )
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.

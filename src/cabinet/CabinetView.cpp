@@ -1,8 +1,10 @@
 #include "cabinet/CabinetView.h"
 
+#include <gtkmm/eventcontrollerkey.h>
 #include <libsoup/soup.h>
 
 #include <ctime>
+#include <thread>
 
 #include "cabinet/DownloadProgress.h"
 #include "cabinet/DownloadSaver.h"
@@ -112,6 +114,19 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   add_overlay(offline_);
   crashed_.set_visible(false);
   add_overlay(crashed_);
+  proxyLogin_.onLogin = [this](const proxylogins::Login& login, bool remember) { answerProxy(login, remember); };
+  proxyLogin_.onCancel = [this] { proxyLoginCancelled(); };
+  add_overlay(proxyLogin_);
+  // Escape wherever the focus is in the cabinet, the page included.
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType mods) {
+        if (key != GDK_KEY_Escape || (mods & (Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SHIFT_MASK)) != Gdk::ModifierType{}) return false;
+        return escape();
+      },
+      false);
+  add_controller(keys);
 
   // A blank page starts the engine's processes while the cabinet waits, and has the connection
   // to the service opened ahead (no request goes out before the release).
@@ -128,6 +143,8 @@ CabinetView::~CabinetView() {
   g_signal_handlers_disconnect_by_data(session_.get(), this);
   panels_.reset();
   downloads_.reset();
+  if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
+  remove_overlay(proxyLogin_);
   remove_overlay(crashed_);
   remove_overlay(offline_);
   gtk_overlay_set_child(gobj(), nullptr);
@@ -219,6 +236,11 @@ void CabinetView::release() {
 }
 
 void CabinetView::load() {
+  if (proxyRequest_) {  // the proxy's question is still open: asked again, not reloaded
+    proxyLogin_.ask(loginProxy_, false);
+    updateBanner();
+    return;
+  }
   crashes_.reset();
   updateBanner();
   loadPage();
@@ -263,7 +285,9 @@ void CabinetView::evaluate(const std::string& script) {
 
 void CabinetView::updateBanner() {
   const bool crashed = crashes_.stopped();
-  const bool offline = retry_.bannerShown() && !crashed;
+  // A proxy's question the operator put aside keeps its banner.
+  const bool waiting = proxyRequest_ && !proxyLogin_.asking();
+  const bool offline = (retry_.bannerShown() || waiting) && !crashed;
   offline_.set_visible(offline);
   crashed_.set_visible(crashed);
   gtk_widget_set_visible(GTK_WIDGET(web()), !offline && !crashed);
@@ -281,6 +305,7 @@ void CabinetView::loadChanged(WebKitLoadEvent event) {
     case WEBKIT_LOAD_FINISHED:
       if (loadFailed_) break;  // the engine reports a failed load as finished too
       reloadedAfterDrop_ = false;
+      loginSubmitted_ = false;
       retry_.finished();
       updateBanner();
       break;
@@ -330,7 +355,89 @@ bool CabinetView::authenticate(WebKitAuthenticationRequest* request) {
     webkit_authentication_request_authenticate(request, nullptr);
     return true;
   }
-  return false;
+  if (!webkit_authentication_request_is_for_proxy(request)) return false;
+  const char* host = webkit_authentication_request_get_host(request);
+  proxyAsks(request, std::string(host ? host : "") + ":" + std::to_string(webkit_authentication_request_get_port(request)));
+  return true;
+}
+
+void CabinetView::proxyAsks(WebKitAuthenticationRequest* request, const std::string& proxy) {
+  const bool retry = webkit_authentication_request_is_retry(request);
+  if (retry) {
+    proxylogins::refused(proxy);
+    return askOperator(request, proxy, loginSubmitted_);
+  }
+  if (auto login = proxylogins::given(proxy)) {
+    GOwned<WebKitCredential, webkit_credential_free> credential(
+        webkit_credential_new(login->user.c_str(), login->password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+    webkit_authentication_request_authenticate(request, credential.get());
+    return;
+  }
+  // The secret store may take a while (or ask to be unlocked): off the main thread.
+  auto keeper = proxylogins::keeper();
+  if (!keeper) return askOperator(request, proxy, false);
+  std::shared_ptr<WebKitAuthenticationRequest> pending(
+      static_cast<WebKitAuthenticationRequest*>(g_object_ref(request)), [](WebKitAuthenticationRequest* r) { g_object_unref(r); });
+  auto done = lifetime_.guard([this, pending, proxy](std::optional<proxylogins::Login> login) {
+    if (!login) return askOperator(pending.get(), proxy, false);
+    proxylogins::use(proxy, *login);
+    GOwned<WebKitCredential, webkit_credential_free> credential(
+        webkit_credential_new(login->user.c_str(), login->password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+    webkit_authentication_request_authenticate(pending.get(), credential.get());
+  });
+  std::thread([keeper, proxy, done] {
+    auto login = keeper->find(proxy);
+    MainLoop::current().post([done, login] { done(login); });
+  }).detach();
+}
+
+void CabinetView::askOperator(WebKitAuthenticationRequest* request, const std::string& proxy, bool refused) {
+  if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
+  // The load waits for the operator now, it does not hang: no deadline, no retry under way
+  // (a new load would take the question away, and the engine asks only once a run).
+  retry_.finished();
+  proxyRequest_ = refGObject(request);
+  loginProxy_ = proxy;
+  loginSubmitted_ = false;
+  // A load stopped meanwhile takes its question with it.
+  g_signal_connect(request, "cancelled", G_CALLBACK(+[](WebKitAuthenticationRequest* r, gpointer self) {
+                     auto* view = static_cast<CabinetView*>(self);
+                     if (view->proxyRequest_.get() != r) return;
+                     view->proxyRequest_.reset();
+                     view->proxyLogin_.close();
+                     view->updateBanner();
+                   }),
+                   this);
+  proxyLogin_.ask(proxy, refused);
+  updateBanner();
+}
+
+void CabinetView::answerProxy(const proxylogins::Login& login, bool remember) {
+  auto request = std::move(proxyRequest_);
+  loginSubmitted_ = true;
+  proxylogins::use(loginProxy_, login);
+  if (remember)
+    if (auto keeper = proxylogins::keeper())
+      std::thread([keeper, proxy = loginProxy_, login] { keeper->remember(proxy, login); }).detach();
+  updateBanner();
+  if (!request) return loadPage();  // the question went meanwhile: the page again, with the login
+  g_signal_handlers_disconnect_by_data(request.get(), this);
+  retry_.started();  // the load goes on: its deadline again
+  GOwned<WebKitCredential, webkit_credential_free> credential(
+      webkit_credential_new(login.user.c_str(), login.password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+  webkit_authentication_request_authenticate(request.get(), credential.get());
+}
+
+bool CabinetView::escape() {
+  if (!proxyLogin_.asking()) return false;
+  proxyLogin_.cancel();
+  return true;
+}
+
+void CabinetView::proxyLoginCancelled() {
+  // The question stays open behind the banner: the operator's reload brings the card back.
+  setBannerText({cabinet::LoadTrouble::Kind::proxyAuth, api::serviceHost(), loginProxy_});
+  updateBanner();
 }
 
 void CabinetView::troubled(cabinet::LoadTrouble::Kind kind, cabinet::LoadTrouble::Certificate certificate) {

@@ -12,6 +12,7 @@
 #include "cabinet/Cabinet.h"
 #include "cabinet/CabinetDelegate.h"
 #include "cabinet/CrashBanner.h"
+#include "cabinet/ProxyLoginPanel.h"
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/CrashRecovery.h"
@@ -66,6 +67,7 @@ class CabinetView : public Cabinet {
   bool offlineShown() const;
   const Gtk::Label& offlineBanner() const { return offline_; }
   const cabinet::LoadTrouble& trouble() const { return trouble_; }
+  ProxyLoginPanel& proxyLogin() { return proxyLogin_; }
   bool crashShown() const;
   bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
   CrashBanner& crashBanner() { return crashed_; }
@@ -98,6 +100,15 @@ class CabinetView : public Cabinet {
   bool loadFailed(WebKitLoadEvent event, gchar* uri, GError* error);
   bool loadFailedWithTlsErrors(gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
   bool authenticate(WebKitAuthenticationRequest* request);
+  // The proxy's request for a login: this run's or the remembered one, else the operator's.
+  // The engine asks once a run, so the question is kept open until answered: after
+  // «Отменить» the banner says what is missing and the operator's reload asks again.
+  void proxyAsks(WebKitAuthenticationRequest* request, const std::string& proxy);
+  void askOperator(WebKitAuthenticationRequest* request, const std::string& proxy, bool refused);
+  void answerProxy(const proxylogins::Login& login, bool remember);
+  void proxyLoginCancelled();
+  // Escape in the cabinet: true when it had something to cancel.
+  bool escape();
   void webProcessTerminated(WebKitWebProcessTerminationReason reason);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
@@ -125,6 +136,10 @@ class CabinetView : public Cabinet {
   cabinet::OfflineRetry retry_;
   cabinet::CrashRecovery crashes_;
   CrashBanner crashed_;
+  ProxyLoginPanel proxyLogin_;
+  GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
+  std::string loginProxy_;
+  bool loginSubmitted_ = false;  // the operator gave a login for the open question
   std::unique_ptr<DownloadSaver> downloads_;
   std::shared_ptr<DownloadProgress> progress_;
   std::unique_ptr<PagePanels> panels_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "service/ProxyLogins.h"
 #include "service/Redirect.h"
 #include "service/SystemProxy.h"
 
@@ -162,12 +163,20 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
     return curl().setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
            curl().setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   }
+  bool ok = true;
   if (auto proxy = systemproxy::forUrl(url)) {
     // The resolver has already weighed the desktop's exceptions for this URL.
-    return curl().setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
-           curl().setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
-  }
-  return true;  // curl reads http_proxy, https_proxy, all_proxy and no_proxy itself
+    ok = curl().setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
+         curl().setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
+  }  // else curl reads http_proxy, https_proxy, all_proxy and no_proxy itself
+  // The login the operator gave the proxy (in the cabinet, or remembered), sent at once: a
+  // proxy that closes after its 407 leaves no connection to ask on.
+  if (auto proxy = systemproxy::inEffect(url))
+    if (auto login = proxylogins::find(systemproxy::displayName(*proxy)))
+      ok = ok && curl().setopt(h, CURLOPT_PROXYUSERNAME, login->user.c_str()) == CURLE_OK &&
+           curl().setopt(h, CURLOPT_PROXYPASSWORD, login->password.c_str()) == CURLE_OK &&
+           curl().setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+  return ok;
 }
 
 }  // namespace

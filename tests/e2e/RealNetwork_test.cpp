@@ -196,3 +196,84 @@ TEST_F(RealProxy, TheSignInNamesAProxysRefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The proxy asks for a password; the desktop's secret store is a real one, with a keyring
+// made for the test. Typed and clicked as the operator does: the suite has the display to
+// itself.
+class PointerProxyLogin : public RealProxy {
+ protected:
+  void SetUp() override {
+    RealProxy::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!std::filesystem::exists("/usr/bin/gnome-keyring-daemon")) GTEST_SKIP() << "no gnome-keyring-daemon";
+    auto keyring = netDir / "keyring";
+    std::filesystem::create_directories(keyring / "data");
+    std::filesystem::create_directories(keyring / "run");
+    std::filesystem::permissions(keyring / "run", std::filesystem::perms::owner_all);
+    net::writeFile(keyring / "unlock", "throwaway-keyring");
+    auto env = desktop->env();
+    env["XDG_DATA_HOME"] = (keyring / "data").string();
+    env["XDG_RUNTIME_DIR"] = (keyring / "run").string();
+    secrets = std::make_unique<e2e::Child>(
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec /usr/bin/gnome-keyring-daemon --unlock --components=secrets --foreground < \"$0\"",
+                                 (keyring / "unlock").string()},
+        env, keyring / "daemon.log");
+    ASSERT_TRUE(waitFor([&] {
+      return desktop->run({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                           "org.freedesktop.secrets"})
+          .out.find("true") != std::string::npos;
+    }, 10)) << files::read(keyring / "daemon.log").value_or("");
+  }
+  void TearDown() override {
+    secrets.reset();
+    RealProxy::TearDown();
+  }
+  std::string remembered() {
+    return desktop->run({"/usr/bin/secret-tool", "lookup", "proxy", "proxy.test:8888"}).out;
+  }
+  std::string clientLog() { return files::read(client->home() / "client.log").value_or(""); }
+
+  std::unique_ptr<e2e::Child> secrets;
+};
+
+TEST_F(PointerProxyLogin, TheProxysPasswordIsAskedOnceAndRemembered) {
+  ASSERT_TRUE(proxy->start(net::Proxy::Mode::pass, "")) << proxy->log();
+  signInWithNewPin(kPin);
+  ASSERT_TRUE(proxy->start(net::Proxy::Mode::password, "")) << proxy->log();
+  restartAndUnlock();
+  const std::string asks = "Прокси proxy.test:8888 просит имя пользователя и пароль.";
+  ASSERT_TRUE(showsSoon(asks)) << screen() << "\n" << proxy->log();
+
+  // Escape: no login, the banner says what is missing, and the retries do not ask again.
+  client->press("Escape");
+  const std::string missing = "Прокси proxy.test:8888 требует имя пользователя и пароль";
+  ASSERT_TRUE(showsSoon(missing)) << screen();
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  EXPECT_FALSE(contains(screen(), asks)) << screen();
+  EXPECT_EQ(pageLoads(), 0);
+
+  // The operator's reload asks again; the login with «Запомнить» opens the cabinet.
+  client->activateAction("reload");
+  ASSERT_TRUE(showsSoon(asks)) << screen();
+  waitForFocusedField();
+  ASSERT_TRUE(client->send(std::string("type:") + net::Proxy::kUser + "\nkey:return\n"));
+  ASSERT_TRUE(client->send(std::string("type:") + net::Proxy::kPassword + "\n"));
+  ASSERT_TRUE(client->click("Запомнить"));
+  ASSERT_TRUE(client->click("Войти"));
+  waitForCabinet();
+  EXPECT_GE(pageLoads(), 1);
+  ASSERT_TRUE(waitFor([&] { return remembered() == net::Proxy::kPassword; }, 10)) << remembered();
+
+  // The next start takes the remembered login without a word.
+  restartAndUnlock();
+  waitForCabinet();
+  EXPECT_FALSE(contains(screen(), asks)) << screen();
+  EXPECT_GE(pageLoads(), 1);
+  EXPECT_FALSE(contains(clientLog(), net::Proxy::kPassword)) << "the password in the log";
+}
+
+}  // namespace
