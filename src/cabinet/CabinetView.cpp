@@ -117,6 +117,26 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   proxyLogin_.onLogin = [this](const proxylogins::Login& login, bool remember) { answerProxy(login, remember); };
   proxyLogin_.onCancel = [this] { proxyLoginCancelled(); };
   add_overlay(proxyLogin_);
+  // As browsers do: a thin line under the top edge once a load takes a while, with a way out.
+  loadLine_.add_css_class("osd");
+  loadLine_.add_css_class("quorix-loading");
+  loadLine_.set_hexpand(true);
+  loadLine_.set_pulse_step(0.1);
+  stopLoad_.add_css_class("flat");
+  stopLoad_.set_halign(Gtk::Align::END);
+  stopLoad_.set_margin_end(8);
+  stopLoad_.set_margin_top(4);
+  stopLoad_.signal_clicked().connect([this] { stopByOperator(); });
+  loading_.append(loadLine_);
+  loading_.append(stopLoad_);
+  loading_.set_valign(Gtk::Align::START);
+  loading_.set_can_target(true);
+  loading_.set_visible(false);
+  add_overlay(loading_);
+  g_signal_connect(web(), "notify::estimated-load-progress", G_CALLBACK(+[](WebKitWebView* web, GParamSpec*, gpointer self) {
+                     static_cast<CabinetView*>(self)->loadLine_.set_fraction(webkit_web_view_get_estimated_load_progress(web));
+                   }),
+                   this);
   // Escape wherever the focus is in the cabinet, the page included.
   auto keys = Gtk::EventControllerKey::create();
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -144,6 +164,8 @@ CabinetView::~CabinetView() {
   panels_.reset();
   downloads_.reset();
   if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
+  if (loadingTimer_) loadingTimer_->cancel();
+  remove_overlay(loading_);
   remove_overlay(proxyLogin_);
   remove_overlay(crashed_);
   remove_overlay(offline_);
@@ -287,7 +309,7 @@ void CabinetView::updateBanner() {
   const bool crashed = crashes_.stopped();
   // A proxy's question the operator put aside keeps its banner.
   const bool waiting = proxyRequest_ && !proxyLogin_.asking();
-  const bool offline = (retry_.bannerShown() || waiting) && !crashed;
+  const bool offline = (retry_.bannerShown() || waiting || stoppedByOperator_) && !crashed;
   offline_.set_visible(offline);
   crashed_.set_visible(crashed);
   gtk_widget_set_visible(GTK_WIDGET(web()), !offline && !crashed);
@@ -297,12 +319,16 @@ void CabinetView::loadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       loadFailed_ = false;
+      stoppedByOperator_ = false;
       retry_.started();
+      loadStarted();
+      updateBanner();
       break;
     case WEBKIT_LOAD_COMMITTED:
       retry_.committed();
       break;
     case WEBKIT_LOAD_FINISHED:
+      loadEnded();
       if (loadFailed_) break;  // the engine reports a failed load as finished too
       reloadedAfterDrop_ = false;
       loginSubmitted_ = false;
@@ -429,9 +455,38 @@ void CabinetView::answerProxy(const proxylogins::Login& login, bool remember) {
 }
 
 bool CabinetView::escape() {
-  if (!proxyLogin_.asking()) return false;
-  proxyLogin_.cancel();
+  if (proxyLogin_.asking()) {
+    proxyLogin_.cancel();
+    return true;
+  }
+  if (!loadingShown()) return false;
+  stopByOperator();
   return true;
+}
+
+void CabinetView::loadStarted() {
+  if (loadingTimer_) loadingTimer_->cancel();
+  loadLine_.set_fraction(0);
+  loadingTimer_ = MainLoop::current().after(kLoadingDelaySeconds, lifetime_.guard([this] {
+    // Only the service's own page: the held view's blank page is no load to wait for.
+    if (webkit_web_view_is_loading(web()) && !held_) loading_.set_visible(true);
+  }));
+}
+
+void CabinetView::loadEnded() {
+  if (loadingTimer_) loadingTimer_->cancel();
+  loadingTimer_.reset();
+  loading_.set_visible(false);
+}
+
+void CabinetView::stopByOperator() {
+  loadEnded();
+  stoppedByOperator_ = true;
+  stopAsked_ = true;
+  retry_.finished();  // no retry: the operator said stop
+  setBannerText({cabinet::LoadTrouble::Kind::stopped, api::serviceHost()});
+  webkit_web_view_stop_loading(web());
+  updateBanner();
 }
 
 void CabinetView::proxyLoginCancelled() {

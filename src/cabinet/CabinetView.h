@@ -1,6 +1,9 @@
 #pragma once
 #include <gtkmm/label.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/progressbar.h>
 #include <webkit/webkit.h>
 
 #include <functional>
@@ -20,6 +23,7 @@
 #include "cabinet/rules/OfflineRetry.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
+#include "platform/core/MainLoop.h"
 #include "platform/core/Platform.h"
 
 class DownloadProgress;
@@ -69,6 +73,15 @@ class CabinetView : public Cabinet {
   const cabinet::LoadTrouble& trouble() const { return trouble_; }
   ProxyLoginPanel& proxyLogin() { return proxyLogin_; }
   bool crashShown() const;
+  // The thin line under the top edge while the page loads (from half a second on), with its
+  // «Отменить».
+  bool loadingShown() const { return loading_.get_visible(); }
+  Gtk::Button& stopButton() { return stopLoad_; }
+  bool loadingDue() const { return loadingTimer_ && loadingTimer_->active(); }  // the line's half second runs
+  // Escape in the cabinet: the proxy's card, else a load under way (shown as loading), is
+  // cancelled; true when there was one.
+  bool escape();
+  static constexpr double kLoadingDelaySeconds = 0.5;
   bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
   CrashBanner& crashBanner() { return crashed_; }
   bool loggedOut() const { return loggedOut_; }
@@ -107,8 +120,10 @@ class CabinetView : public Cabinet {
   void askOperator(WebKitAuthenticationRequest* request, const std::string& proxy, bool refused);
   void answerProxy(const proxylogins::Login& login, bool remember);
   void proxyLoginCancelled();
-  // Escape in the cabinet: true when it had something to cancel.
-  bool escape();
+  void loadStarted();
+  void loadEnded();
+  // The operator stopped the page's load: it stays stopped until the reload.
+  void stopByOperator();
   void webProcessTerminated(WebKitWebProcessTerminationReason reason);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
@@ -137,6 +152,11 @@ class CabinetView : public Cabinet {
   cabinet::CrashRecovery crashes_;
   CrashBanner crashed_;
   ProxyLoginPanel proxyLogin_;
+  Gtk::Box loading_{Gtk::Orientation::VERTICAL, 0};
+  Gtk::ProgressBar loadLine_;
+  Gtk::Button stopLoad_{"Отменить"};
+  std::shared_ptr<Timer> loadingTimer_;
+  bool stoppedByOperator_ = false;  // the banner says so, no retry
   GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
   std::string loginProxy_;
   bool loginSubmitted_ = false;  // the operator gave a login for the open question

@@ -105,6 +105,8 @@ TEST(CabinetLoadTroubleTest, EachTroubleItsOwnBanner) {
             "Прокси proxy.corp:3128 отказал в соединении с app.quorix.ru. Проверьте настройки прокси "
             "или попросите администратора разрешить app.quorix.ru" + retry},
            {{Kind::proxyAuth, host, proxy}, "Прокси proxy.corp:3128 требует имя пользователя и пароль" + retry},
+           // The operator's own stop is not retried.
+           {{Kind::stopped, host}, "Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R"},
        })
     EXPECT_EQ(cabinet::bannerText(c.trouble), c.text);
 }

@@ -71,6 +71,8 @@ std::string bannerText(const LoadTrouble& trouble) {
              ". Проверьте настройки прокси или попросите администратора разрешить " + host + kRetryLine;
     case K::proxyAuth:
       return "Прокси " + proxy + " требует имя пользователя и пароль" + kRetryLine;
+    case K::stopped:
+      return "Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R";
     case K::unreachable:
       break;
   }

@@ -6,10 +6,12 @@
 
 namespace cabinet {
 
-// Why the cabinet page did not come, as the banner tells it. Every kind is retried; none can
-// be waved through (a certificate that fails is never accepted from here).
+// Why the cabinet page did not come, as the banner tells it. Every kind but the operator's
+// own stop is retried; none can be waved through (a certificate that fails is never
+// accepted from here).
 struct LoadTrouble {
-  enum class Kind { unreachable, certificate, proxyRefused, proxyAuth };
+  // stopped: the operator stopped the load (no retry; the reload brings it again).
+  enum class Kind { unreachable, certificate, proxyRefused, proxyAuth, stopped };
   enum class Certificate { expired, notYetValid, wrongName, unknownAuthority, revoked, insecure, other };
   Kind kind = Kind::unreachable;
   std::string host;                  // the service's
