@@ -92,6 +92,9 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   connectSignal<&CabinetView::scriptDialog>(web(), "script-dialog", this);
   connectSignal<&CabinetView::runFileChooser>(web(), "run-file-chooser", this);
   connectSignal<&CabinetView::downloadStarted>(session_.get(), "download-started", this);
+  network_ = refGObject(g_network_monitor_get_default());
+  networkAvailable_ = g_network_monitor_get_network_available(network_.get());
+  connectSignal<&CabinetView::networkChanged>(network_.get(), "network-changed", this);
 
   GtkWidget* page = GTK_WIDGET(web());
   gtk_widget_set_hexpand(page, TRUE);
@@ -161,6 +164,7 @@ CabinetView::~CabinetView() {
   lifetime_.end();
   g_signal_handlers_disconnect_by_data(web(), this);
   g_signal_handlers_disconnect_by_data(session_.get(), this);
+  g_signal_handlers_disconnect_by_data(network_.get(), this);
   panels_.reset();
   downloads_.reset();
   if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
@@ -511,6 +515,19 @@ std::optional<std::string> CabinetView::pageProxy() const {
   auto proxy = systemproxy::forUrl(api::base().appending("app"));
   if (!proxy) return std::nullopt;
   return cabinet::proxyName(*proxy);
+}
+
+void CabinetView::networkChanged(gboolean available) {
+  const bool was = networkAvailable_;
+  networkAvailable_ = available;
+  if (held_ || !cookieStored_ || stoppedByOperator_ || bool(available) == was) return;
+  if (!available) {
+    retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
+    setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
+    updateBanner();
+  } else if (retry_.bannerShown()) {
+    loadPage();
+  }
 }
 
 void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {

@@ -125,6 +125,9 @@ class CabinetView : public Cabinet {
   // The operator stopped the page's load: it stays stopped until the reload.
   void stopByOperator();
   void webProcessTerminated(WebKitWebProcessTerminationReason reason);
+  // The desktop's network state (GNetworkMonitor): gone shows the banner at once, back tries
+  // the page at once instead of at the next retry.
+  void networkChanged(gboolean available);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -157,6 +160,8 @@ class CabinetView : public Cabinet {
   Gtk::Button stopLoad_{"Отменить"};
   std::shared_ptr<Timer> loadingTimer_;
   bool stoppedByOperator_ = false;  // the banner says so, no retry
+  GObjectPtr<GNetworkMonitor> network_;
+  bool networkAvailable_ = true;
   GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
   std::string loginProxy_;
   bool loginSubmitted_ = false;  // the operator gave a login for the open question
