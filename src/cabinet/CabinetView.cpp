@@ -95,14 +95,6 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   network_ = refGObject(g_network_monitor_get_default());
   networkAvailable_ = g_network_monitor_get_network_available(network_.get());
   connectSignal<&CabinetView::networkChanged>(network_.get(), "network-changed", this);
-  using Found = std::function<void(GDBusConnection*)>;
-  g_bus_get(G_BUS_TYPE_SYSTEM, nullptr,
-            +[](GObject*, GAsyncResult* result, gpointer data) {
-              std::unique_ptr<Found> found(static_cast<Found*>(data));
-              GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, nullptr));
-              if (bus) (*found)(bus.get());
-            },
-            new Found(lifetime_.guard([this](GDBusConnection* bus) { watchSleep(bus); })));
 
   GtkWidget* page = GTK_WIDGET(web());
   gtk_widget_set_hexpand(page, TRUE);
@@ -173,8 +165,6 @@ CabinetView::~CabinetView() {
   g_signal_handlers_disconnect_by_data(web(), this);
   g_signal_handlers_disconnect_by_data(session_.get(), this);
   g_signal_handlers_disconnect_by_data(network_.get(), this);
-  if (wakeCheck_) wakeCheck_->cancel();
-  if (system_ && sleepSubscription_) g_dbus_connection_signal_unsubscribe(system_.get(), sleepSubscription_);
   panels_.reset();
   downloads_.reset();
   if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
@@ -538,50 +528,6 @@ void CabinetView::networkChanged(gboolean available) {
   } else if (retry_.bannerShown()) {
     loadPage();
   }
-}
-
-void CabinetView::watchSleep(GDBusConnection* system) {
-  system_ = refGObject(system);
-  sleepSubscription_ = g_dbus_connection_signal_subscribe(
-      system, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &CabinetView::sleepSignal, this, nullptr);
-}
-
-void CabinetView::sleepSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                              GVariant* parameters, gpointer self) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
-  gboolean sleeping = TRUE;
-  g_variant_get(parameters, "(b)", &sleeping);
-  if (!sleeping) static_cast<CabinetView*>(self)->woke();
-}
-
-void CabinetView::woke() {
-  if (!cookieStored_ || held_ || stoppedByOperator_ || proxyRequest_ || retry_.bannerShown()) return;
-  // The page asks the service for itself; no answer in time (a connection that died in the
-  // sleep can hang) or a failed one, and the page is loaded again.
-  static constexpr const char* kProbe =
-      "try { const r = await fetch(location.href, {cache: 'no-store', credentials: 'same-origin'});"
-      " return r.ok; } catch (e) { return false; }";
-  if (wakeCheck_) wakeCheck_->cancel();
-  auto answered = std::make_shared<bool>(false);
-  wakeCheck_ = MainLoop::current().after(kWakeAnswerSeconds, lifetime_.guard([this, answered] {
-    if (!*answered) loadPage();
-  }));
-  using Answer = std::function<void(bool)>;
-  webkit_web_view_call_async_javascript_function(
-      web(), kProbe, -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        const bool ok = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-        if (value) g_object_unref(value);
-        (*answer)(ok);
-      },
-      new Answer(lifetime_.guard([this, answered](bool ok) {
-        *answered = true;
-        if (wakeCheck_) wakeCheck_->cancel();
-        if (!ok) loadPage();
-      })));
 }
 
 void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {

@@ -128,16 +128,6 @@ class CabinetView : public Cabinet {
   // The desktop's network state (GNetworkMonitor): gone shows the banner at once, back tries
   // the page at once instead of at the next retry.
   void networkChanged(gboolean available);
-  // logind's PrepareForSleep on the system bus: after the wake, a page that cannot reach the
-  // service within a few seconds is loaded again.
-  void watchSleep(GDBusConnection* system);
-  static void sleepSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                          GVariant* parameters, gpointer self);
- public:
-  void woke();
-  static constexpr double kWakeAnswerSeconds = 5;
-
- private:
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -172,9 +162,6 @@ class CabinetView : public Cabinet {
   bool stoppedByOperator_ = false;  // the banner says so, no retry
   GObjectPtr<GNetworkMonitor> network_;
   bool networkAvailable_ = true;
-  GObjectPtr<GDBusConnection> system_;
-  guint sleepSubscription_ = 0;
-  std::shared_ptr<Timer> wakeCheck_;
   GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
   std::string loginProxy_;
   bool loginSubmitted_ = false;  // the operator gave a login for the open question
