@@ -17,6 +17,7 @@ packages=(
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
   orca  # the screen reader the end-to-end tests listen to (its debug log records what it says)
   xfce4-panel xfconf  # a real panel for the status icon's end-to-end test (same names on 12 and 13)
+  nginx tinyproxy iproute2 libsecret-1-dev gnome-keyring libsecret-tools  # the TLS front, the proxy and the secret store of the network tests
 )
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.

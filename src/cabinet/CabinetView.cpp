@@ -1,8 +1,10 @@
 #include "cabinet/CabinetView.h"
 
+#include <gtkmm/eventcontrollerkey.h>
 #include <libsoup/soup.h>
 
 #include <ctime>
+#include <thread>
 
 #include "cabinet/DownloadProgress.h"
 #include "cabinet/DownloadSaver.h"
@@ -14,9 +16,11 @@
 #include "cabinet/rules/WarmUpPage.h"
 #include "cabinet/rules/Zoom.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/MainLoop.h"
 #include "platform/core/SignalConnect.h"
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
+#include "service/SystemProxy.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
 #include "ui/Accessible.h"
@@ -80,12 +84,17 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
 
   connectSignal<&CabinetView::loadChanged>(web(), "load-changed", this);
   connectSignal<&CabinetView::loadFailed>(web(), "load-failed", this);
+  connectSignal<&CabinetView::loadFailedWithTlsErrors>(web(), "load-failed-with-tls-errors", this);
+  connectSignal<&CabinetView::authenticate>(web(), "authenticate", this);
   connectSignal<&CabinetView::webProcessTerminated>(web(), "web-process-terminated", this);
   connectSignal<&CabinetView::decidePolicy>(web(), "decide-policy", this);
   connectSignal<&CabinetView::createRequested>(web(), "create", this);
   connectSignal<&CabinetView::scriptDialog>(web(), "script-dialog", this);
   connectSignal<&CabinetView::runFileChooser>(web(), "run-file-chooser", this);
   connectSignal<&CabinetView::downloadStarted>(session_.get(), "download-started", this);
+  network_ = refGObject(g_network_monitor_get_default());
+  networkAvailable_ = g_network_monitor_get_network_available(network_.get());
+  connectSignal<&CabinetView::networkChanged>(network_.get(), "network-changed", this);
 
   GtkWidget* page = GTK_WIDGET(web());
   // Unnamed, a reader calls it by its class («WebKitWebView»).
@@ -94,7 +103,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
 
-  offline_.set_text(cabinet::offlineBannerText(api::serviceHost()));
+  setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost()});
   offline_.set_wrap(true);
   offline_.set_justify(Gtk::Justification::CENTER);
   offline_.set_max_width_chars(64);  // about 520 points at this size
@@ -110,6 +119,39 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   add_overlay(offline_);
   crashed_.set_visible(false);
   add_overlay(crashed_);
+  proxyLogin_.onLogin = [this](const proxylogins::Login& login, bool remember) { answerProxy(login, remember); };
+  proxyLogin_.onCancel = [this] { proxyLoginCancelled(); };
+  add_overlay(proxyLogin_);
+  // As browsers do: a thin line under the top edge once a load takes a while, with a way out.
+  loadLine_.add_css_class("osd");
+  loadLine_.add_css_class("quorix-loading");
+  loadLine_.set_hexpand(true);
+  loadLine_.set_pulse_step(0.1);
+  stopLoad_.add_css_class("flat");
+  stopLoad_.set_halign(Gtk::Align::END);
+  stopLoad_.set_margin_end(8);
+  stopLoad_.set_margin_top(4);
+  stopLoad_.signal_clicked().connect([this] { stopByOperator(); });
+  loading_.append(loadLine_);
+  loading_.append(stopLoad_);
+  loading_.set_valign(Gtk::Align::START);
+  loading_.set_can_target(true);
+  loading_.set_visible(false);
+  add_overlay(loading_);
+  g_signal_connect(web(), "notify::estimated-load-progress", G_CALLBACK(+[](WebKitWebView* web, GParamSpec*, gpointer self) {
+                     static_cast<CabinetView*>(self)->loadLine_.set_fraction(webkit_web_view_get_estimated_load_progress(web));
+                   }),
+                   this);
+  // Escape wherever the focus is in the cabinet, the page included.
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType mods) {
+        if (key != GDK_KEY_Escape || (mods & (Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SHIFT_MASK)) != Gdk::ModifierType{}) return false;
+        return escape();
+      },
+      false);
+  add_controller(keys);
 
   // A blank page starts the engine's processes while the cabinet waits, and has the connection
   // to the service opened ahead (no request goes out before the release).
@@ -124,8 +166,13 @@ CabinetView::~CabinetView() {
   lifetime_.end();
   g_signal_handlers_disconnect_by_data(web(), this);
   g_signal_handlers_disconnect_by_data(session_.get(), this);
+  g_signal_handlers_disconnect_by_data(network_.get(), this);
   panels_.reset();
   downloads_.reset();
+  if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
+  if (loadingTimer_) loadingTimer_->cancel();
+  remove_overlay(loading_);
+  remove_overlay(proxyLogin_);
   remove_overlay(crashed_);
   remove_overlay(offline_);
   gtk_overlay_set_child(gobj(), nullptr);
@@ -217,6 +264,11 @@ void CabinetView::release() {
 }
 
 void CabinetView::load() {
+  if (proxyRequest_) {  // the proxy's question is still open: asked again, not reloaded
+    proxyLogin_.ask(loginProxy_, false);
+    updateBanner();
+    return;
+  }
   crashes_.reset();
   updateBanner();
   loadPage();
@@ -224,6 +276,7 @@ void CabinetView::load() {
 
 void CabinetView::loadPage() {
   if (!cookieStored_ || held_) return;
+  stopAsked_ = false;
   auto request = adoptGObject(webkit_uri_request_new(api::base().appending("app").c_str()));
   webkit_web_view_load_request(web(), request.get());
 }
@@ -240,7 +293,10 @@ void CabinetView::run(const std::string& name, const std::vector<std::string>& a
   evaluate(cabinet::pageCall(name, args));
 }
 
-void CabinetView::stopLoading() { webkit_web_view_stop_loading(web()); }
+void CabinetView::stopLoading() {
+  stopAsked_ = true;
+  webkit_web_view_stop_loading(web());
+}
 
 double CabinetView::pageZoom() const { return webkit_web_view_get_zoom_level(web()); }
 
@@ -257,7 +313,9 @@ void CabinetView::evaluate(const std::string& script) {
 
 void CabinetView::updateBanner() {
   const bool crashed = crashes_.stopped();
-  const bool offline = retry_.bannerShown() && !crashed;
+  // A proxy's question the operator put aside keeps its banner.
+  const bool waiting = proxyRequest_ && !proxyLogin_.asking();
+  const bool offline = (retry_.bannerShown() || waiting || stoppedByOperator_) && !crashed;
   offline_.set_visible(offline);
   crashed_.set_visible(crashed);
   gtk_widget_set_visible(GTK_WIDGET(web()), !offline && !crashed);
@@ -267,13 +325,19 @@ void CabinetView::loadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       loadFailed_ = false;
+      stoppedByOperator_ = false;
       retry_.started();
+      loadStarted();
+      updateBanner();
       break;
     case WEBKIT_LOAD_COMMITTED:
       retry_.committed();
       break;
     case WEBKIT_LOAD_FINISHED:
+      loadEnded();
       if (loadFailed_) break;  // the engine reports a failed load as finished too
+      reloadedAfterDrop_ = false;
+      loginSubmitted_ = false;
       retry_.finished();
       updateBanner();
       break;
@@ -286,10 +350,186 @@ bool CabinetView::loadFailed(WebKitLoadEvent event, gchar*, GError* error) {
   loadFailed_ = true;
   // A failure after the page committed leaves the page as it is.
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-    retry_.failed(failureOf(error));
+    auto failure = failureOf(error);
+    if (failure == cabinet::OfflineRetry::Failure::cancelled && !stopAsked_) {
+      // Nobody here stopped it: a new navigation, or the engine giving the load up by itself
+      // (it does so when a connection opened ahead fails its certificate check). The latter
+      // leaves the view idle; one more load then meets the failure as it is.
+      MainLoop::current().post(lifetime_.guard([this] {
+        if (webkit_web_view_is_loading(web()) || stopAsked_) return;
+        if (!reloadedAfterDrop_) {
+          reloadedAfterDrop_ = true;
+          loadPage();
+        } else if (retry_.failed(cabinet::OfflineRetry::Failure::unreachable)) {
+          setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
+          updateBanner();
+        }
+      }));
+    }
+    if (retry_.failed(failure)) setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
     updateBanner();
   }
   return true;  // never the engine's own error page
+}
+
+bool CabinetView::loadFailedWithTlsErrors(gchar*, GTlsCertificate*, GTlsCertificateFlags errors) {
+  // Handled here, so the engine reports no other failure; the load still ends as finished.
+  // No exception is ever made for the certificate: the page is tried again as it is.
+  loadFailed_ = true;
+  troubled(cabinet::LoadTrouble::Kind::certificate, cabinet::certificateProblem(static_cast<unsigned>(errors)));
+  return true;
+}
+
+bool CabinetView::authenticate(WebKitAuthenticationRequest* request) {
+  // A certificate that fails is never taken from here: the load fails as a TLS error, which
+  // names what is wrong.
+  if (webkit_authentication_request_get_scheme(request) == WEBKIT_AUTHENTICATION_SCHEME_SERVER_TRUST_EVALUATION_REQUESTED) {
+    webkit_authentication_request_authenticate(request, nullptr);
+    return true;
+  }
+  if (!webkit_authentication_request_is_for_proxy(request)) return false;
+  const char* host = webkit_authentication_request_get_host(request);
+  proxyAsks(request, std::string(host ? host : "") + ":" + std::to_string(webkit_authentication_request_get_port(request)));
+  return true;
+}
+
+void CabinetView::proxyAsks(WebKitAuthenticationRequest* request, const std::string& proxy) {
+  const bool retry = webkit_authentication_request_is_retry(request);
+  if (retry) {
+    proxylogins::refused(proxy);
+    return askOperator(request, proxy, loginSubmitted_);
+  }
+  if (auto login = proxylogins::given(proxy)) {
+    GOwned<WebKitCredential, webkit_credential_free> credential(
+        webkit_credential_new(login->user.c_str(), login->password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+    webkit_authentication_request_authenticate(request, credential.get());
+    return;
+  }
+  // The secret store may take a while (or ask to be unlocked): off the main thread.
+  auto keeper = proxylogins::keeper();
+  if (!keeper) return askOperator(request, proxy, false);
+  std::shared_ptr<WebKitAuthenticationRequest> pending(
+      static_cast<WebKitAuthenticationRequest*>(g_object_ref(request)), [](WebKitAuthenticationRequest* r) { g_object_unref(r); });
+  auto done = lifetime_.guard([this, pending, proxy](std::optional<proxylogins::Login> login) {
+    if (!login) return askOperator(pending.get(), proxy, false);
+    proxylogins::use(proxy, *login);
+    GOwned<WebKitCredential, webkit_credential_free> credential(
+        webkit_credential_new(login->user.c_str(), login->password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+    webkit_authentication_request_authenticate(pending.get(), credential.get());
+  });
+  std::thread([keeper, proxy, done] {
+    auto login = keeper->find(proxy);
+    MainLoop::current().post([done, login] { done(login); });
+  }).detach();
+}
+
+void CabinetView::askOperator(WebKitAuthenticationRequest* request, const std::string& proxy, bool refused) {
+  if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
+  // The load waits for the operator now, it does not hang: no deadline, no retry under way
+  // (a new load would take the question away, and the engine asks only once a run).
+  retry_.finished();
+  proxyRequest_ = refGObject(request);
+  loginProxy_ = proxy;
+  loginSubmitted_ = false;
+  // A load stopped meanwhile takes its question with it.
+  g_signal_connect(request, "cancelled", G_CALLBACK(+[](WebKitAuthenticationRequest* r, gpointer self) {
+                     auto* view = static_cast<CabinetView*>(self);
+                     if (view->proxyRequest_.get() != r) return;
+                     view->proxyRequest_.reset();
+                     view->proxyLogin_.close();
+                     view->updateBanner();
+                   }),
+                   this);
+  proxyLogin_.ask(proxy, refused);
+  updateBanner();
+}
+
+void CabinetView::answerProxy(const proxylogins::Login& login, bool remember) {
+  auto request = std::move(proxyRequest_);
+  loginSubmitted_ = true;
+  proxylogins::use(loginProxy_, login);
+  if (remember)
+    if (auto keeper = proxylogins::keeper())
+      std::thread([keeper, proxy = loginProxy_, login] { keeper->remember(proxy, login); }).detach();
+  updateBanner();
+  if (!request) return loadPage();  // the question went meanwhile: the page again, with the login
+  g_signal_handlers_disconnect_by_data(request.get(), this);
+  retry_.started();  // the load goes on: its deadline again
+  GOwned<WebKitCredential, webkit_credential_free> credential(
+      webkit_credential_new(login.user.c_str(), login.password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
+  webkit_authentication_request_authenticate(request.get(), credential.get());
+}
+
+bool CabinetView::escape() {
+  if (proxyLogin_.asking()) {
+    proxyLogin_.cancel();
+    return true;
+  }
+  if (!loadingShown()) return false;
+  stopByOperator();
+  return true;
+}
+
+void CabinetView::loadStarted() {
+  if (loadingTimer_) loadingTimer_->cancel();
+  loadLine_.set_fraction(0);
+  loadingTimer_ = MainLoop::current().after(kLoadingDelaySeconds, lifetime_.guard([this] {
+    // Only the service's own page: the held view's blank page is no load to wait for.
+    if (webkit_web_view_is_loading(web()) && !held_) loading_.set_visible(true);
+  }));
+}
+
+void CabinetView::loadEnded() {
+  if (loadingTimer_) loadingTimer_->cancel();
+  loadingTimer_.reset();
+  loading_.set_visible(false);
+}
+
+void CabinetView::stopByOperator() {
+  loadEnded();
+  stoppedByOperator_ = true;
+  stopAsked_ = true;
+  retry_.finished();  // no retry: the operator said stop
+  setBannerText({cabinet::LoadTrouble::Kind::stopped, api::serviceHost()});
+  webkit_web_view_stop_loading(web());
+  updateBanner();
+}
+
+void CabinetView::proxyLoginCancelled() {
+  // The question stays open behind the banner: the operator's reload brings the card back.
+  setBannerText({cabinet::LoadTrouble::Kind::proxyAuth, api::serviceHost(), loginProxy_});
+  updateBanner();
+}
+
+void CabinetView::troubled(cabinet::LoadTrouble::Kind kind, cabinet::LoadTrouble::Certificate certificate) {
+  retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
+  setBannerText({kind, api::serviceHost(), pageProxy(), certificate});
+  updateBanner();
+}
+
+void CabinetView::setBannerText(const cabinet::LoadTrouble& trouble) {
+  if (trouble == trouble_ && !offline_.get_text().empty()) return;
+  trouble_ = trouble;
+  offline_.set_text(cabinet::bannerText(trouble));
+}
+
+std::optional<std::string> CabinetView::pageProxy() const {
+  auto proxy = systemproxy::forUrl(api::base().appending("app"));
+  if (!proxy) return std::nullopt;
+  return cabinet::proxyName(*proxy);
+}
+
+void CabinetView::networkChanged(gboolean available) {
+  const bool was = networkAvailable_;
+  networkAvailable_ = available;
+  if (held_ || !cookieStored_ || stoppedByOperator_ || bool(available) == was) return;
+  if (!available) {
+    retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
+    setBannerText({cabinet::LoadTrouble::Kind::unreachable, api::serviceHost(), pageProxy()});
+    updateBanner();
+  } else if (retry_.bannerShown()) {
+    loadPage();
+  }
 }
 
 void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {
@@ -338,21 +578,27 @@ bool CabinetView::decideNavigation(WebKitNavigationPolicyDecision* decision) {
 bool CabinetView::decideResponse(WebKitResponsePolicyDecision* decision) {
   std::string disposition;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-  if (response && cabinet::unreachableAnswer(static_cast<int>(webkit_uri_response_get_status_code(response)),
-                                             webkit_response_policy_decision_is_main_frame_main_resource(decision),
-                                             requestUri(webkit_response_policy_decision_get_request(decision)),
-                                             api::base())) {
-    // Never the gateway's error page: the banner, and the page again in 5 seconds.
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-    retry_.failed(cabinet::OfflineRetry::Failure::unreachable);
-    updateBanner();
-    return true;
+  const bool canShow = webkit_response_policy_decision_is_mime_type_supported(decision);
+  if (response) {
+    auto uri = requestUri(webkit_response_policy_decision_get_request(decision));
+    const int status = static_cast<int>(webkit_uri_response_get_status_code(response));
+    const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    // The proxy is looked up only for an answer that may be one of its own.
+    std::optional<cabinet::LoadTrouble::Kind> trouble;
+    if (mainFrame && status >= 400)
+      trouble = cabinet::notThePage(status, mainFrame, canShow, uri, api::base(), pageProxy().has_value());
+    if (trouble) {
+      // Never the gateway's or proxy's answer as a page or a download: the banner, and the
+      // page again in 5 seconds.
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      troubled(*trouble);
+      return true;
+    }
   }
   if (response)
     if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
       if (const char* value = soup_message_headers_get_one(headers, "Content-Disposition")) disposition = value;
-  auto verdict = cabinet::decideResponse(webkit_response_policy_decision_is_mime_type_supported(decision),
-                                         disposition);
+  auto verdict = cabinet::decideResponse(canShow, disposition);
   auto* policy = WEBKIT_POLICY_DECISION(decision);
   if (verdict == cabinet::Policy::download)
     webkit_policy_decision_download(policy);

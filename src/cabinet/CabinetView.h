@@ -1,6 +1,9 @@
 #pragma once
 #include <gtkmm/label.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/progressbar.h>
 #include <webkit/webkit.h>
 
 #include <functional>
@@ -12,12 +15,15 @@
 #include "cabinet/Cabinet.h"
 #include "cabinet/CabinetDelegate.h"
 #include "cabinet/CrashBanner.h"
+#include "cabinet/ProxyLoginPanel.h"
 #include "cabinet/WeakHandler.h"
 #include "cabinet/rules/BridgeMessage.h"
 #include "cabinet/rules/CrashRecovery.h"
+#include "cabinet/rules/LoadTrouble.h"
 #include "cabinet/rules/OfflineRetry.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
+#include "platform/core/MainLoop.h"
 #include "platform/core/Platform.h"
 
 class DownloadProgress;
@@ -64,7 +70,18 @@ class CabinetView : public Cabinet {
   WebKitWebView* web() const override { return web_.get(); }
   bool offlineShown() const;
   const Gtk::Label& offlineBanner() const { return offline_; }
+  const cabinet::LoadTrouble& trouble() const { return trouble_; }
+  ProxyLoginPanel& proxyLogin() { return proxyLogin_; }
   bool crashShown() const;
+  // The thin line under the top edge while the page loads (from half a second on), with its
+  // «Отменить».
+  bool loadingShown() const { return loading_.get_visible(); }
+  Gtk::Button& stopButton() { return stopLoad_; }
+  bool loadingDue() const { return loadingTimer_ && loadingTimer_->active(); }  // the line's half second runs
+  // Escape in the cabinet: the proxy's card, else a load under way (shown as loading), is
+  // cancelled; true when there was one.
+  bool escape();
+  static constexpr double kLoadingDelaySeconds = 0.5;
   bool reloadAfterCrashPending() const { return crashes_.reloadPending(); }
   CrashBanner& crashBanner() { return crashed_; }
   bool loggedOut() const { return loggedOut_; }
@@ -82,13 +99,35 @@ class CabinetView : public Cabinet {
   void storeCookie(const std::string& token);
   void evaluate(const std::string& script);
   void updateBanner();
+  // Shows `kind` of trouble on the banner, naming the proxy the page goes through, and has the
+  // page tried again in 5 seconds.
+  void troubled(cabinet::LoadTrouble::Kind kind, cabinet::LoadTrouble::Certificate certificate = {});
+  void setBannerText(const cabinet::LoadTrouble& trouble);
+  // "host:port" of the proxy the desktop's settings name for the page, if any.
+  std::optional<std::string> pageProxy() const;
   void signOutOnce(const std::string& note);
 
   // Engine signals, each with the signal's own arguments.
   void cookieStored(bool ok);
   void loadChanged(WebKitLoadEvent event);
   bool loadFailed(WebKitLoadEvent event, gchar* uri, GError* error);
+  bool loadFailedWithTlsErrors(gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  bool authenticate(WebKitAuthenticationRequest* request);
+  // The proxy's request for a login: this run's or the remembered one, else the operator's.
+  // The engine asks once a run, so the question is kept open until answered: after
+  // «Отменить» the banner says what is missing and the operator's reload asks again.
+  void proxyAsks(WebKitAuthenticationRequest* request, const std::string& proxy);
+  void askOperator(WebKitAuthenticationRequest* request, const std::string& proxy, bool refused);
+  void answerProxy(const proxylogins::Login& login, bool remember);
+  void proxyLoginCancelled();
+  void loadStarted();
+  void loadEnded();
+  // The operator stopped the page's load: it stays stopped until the reload.
+  void stopByOperator();
   void webProcessTerminated(WebKitWebProcessTerminationReason reason);
+  // The desktop's network state (GNetworkMonitor): gone shows the banner at once, back tries
+  // the page at once instead of at the next retry.
+  void networkChanged(gboolean available);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -111,15 +150,29 @@ class CabinetView : public Cabinet {
   GObjectPtr<WebKitNetworkSession> session_;
   GObjectPtr<WebKitWebView> web_;
   Gtk::Label offline_;
+  cabinet::LoadTrouble trouble_;  // what the banner says
   cabinet::OfflineRetry retry_;
   cabinet::CrashRecovery crashes_;
   CrashBanner crashed_;
+  ProxyLoginPanel proxyLogin_;
+  Gtk::Box loading_{Gtk::Orientation::VERTICAL, 0};
+  Gtk::ProgressBar loadLine_;
+  Gtk::Button stopLoad_{"Отменить"};
+  std::shared_ptr<Timer> loadingTimer_;
+  bool stoppedByOperator_ = false;  // the banner says so, no retry
+  GObjectPtr<GNetworkMonitor> network_;
+  bool networkAvailable_ = true;
+  GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
+  std::string loginProxy_;
+  bool loginSubmitted_ = false;  // the operator gave a login for the open question
   std::unique_ptr<DownloadSaver> downloads_;
   std::shared_ptr<DownloadProgress> progress_;
   std::unique_ptr<PagePanels> panels_;
   bool cookieStored_ = false;
   bool loadFailed_ = false;  // the load under way has failed; its "finished" is no completion
   bool loggedOut_ = false;
+  bool stopAsked_ = false;          // the load under way was stopped on purpose
+  bool reloadedAfterDrop_ = false;  // a load the engine gave up by itself was tried once more
   // Callbacks that may outlive a call (cookie store, page messages) go through its guards.
   Lifetime lifetime_;
 };

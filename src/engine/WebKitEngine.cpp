@@ -5,6 +5,8 @@
 
 #include "cabinet/CabinetView.h"
 #include "cabinet/DownloadProgress.h"
+#include "platform/linux/SecretProxyLogins.h"
+#include "service/ProxyLogins.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
 
@@ -38,6 +40,11 @@ class WebKitEngine final : public CabinetEngine {
 }  // namespace
 
 CabinetEngine& webKitEngine() {
-  static WebKitEngine engine;
+  static WebKitEngine& engine = [] () -> WebKitEngine& {
+    static WebKitEngine made;
+    // Remembered proxy logins come with the engine, which the first proxy that asks needs.
+    if (!proxylogins::keeper()) proxylogins::setKeeper(std::make_shared<SecretProxyLogins>());
+    return made;
+  }();
   return engine;
 }

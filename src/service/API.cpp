@@ -9,6 +9,7 @@
 #include "service/ClientIdentity.h"
 #include "service/HttpTransport.h"
 #include "service/ReplyMapping.h"
+#include "service/SystemProxy.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
 
@@ -72,6 +73,15 @@ std::string certificateMessage(const std::string& host) {
          "если соединение проверяет прокси или антивирус — добавьте " + host + " в исключения";
 }
 
+std::string proxyRefusedMessage(const std::string& host, const std::string& proxy) {
+  return "Прокси " + proxy + " не пропустил соединение с " + host +
+         ". Проверьте настройки прокси или попросите администратора разрешить " + host;
+}
+
+std::string proxyAuthMessage(const std::string& proxy) {
+  return "Прокси " + proxy + " требует имя пользователя и пароль";
+}
+
 APIResult requestSync(const std::string& path, const std::string& method,
                       const std::optional<nlohmann::json>& body,
                       const std::optional<std::string>& token) {
@@ -113,6 +123,15 @@ APIResult requestSync(const std::string& path, const std::string& method,
         break;
       case Failure::notSent:
         break;
+      // Only the system's route has a proxy; the service has not seen the request.
+      case Failure::proxyRefused:
+      case Failure::proxyAuth: {
+        auto proxy = systemproxy::inEffect(request.url);
+        const std::string name = proxy ? systemproxy::displayName(*proxy) : std::string("прокси-сервер");
+        if (std::get<Failure>(outcome) == Failure::proxyAuth)
+          return APIError{0, "proxy_auth", proxyAuthMessage(name)};
+        return APIError{0, "proxy_refused", proxyRefusedMessage(host, name)};
+      }
     }
   }
   if (certificate) return APIError{0, "certificate", certificateMessage(host)};

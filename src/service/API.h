@@ -41,6 +41,11 @@ std::string noReplyMessage(const std::string& host);
 // The service's certificate did not pass verification.
 std::string certificateMessage(const std::string& host);
 
+// The proxy `proxy` ("host:port") refused the connection to the service at `host`.
+std::string proxyRefusedMessage(const std::string& host, const std::string& proxy);
+// The proxy `proxy` asks for a user name and password.
+std::string proxyAuthMessage(const std::string& proxy);
+
 // Runs the call off the main thread and hands the result to `done` on the main loop.
 // `done` must hold its owner weakly when it may outlive it.
 void request(const std::string& path, const std::string& method,

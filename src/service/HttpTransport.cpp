@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "service/ProxyLogins.h"
 #include "service/Redirect.h"
 #include "service/SystemProxy.h"
 
@@ -162,12 +163,20 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
     return curl().setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
            curl().setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   }
+  bool ok = true;
   if (auto proxy = systemproxy::forUrl(url)) {
     // The resolver has already weighed the desktop's exceptions for this URL.
-    return curl().setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
-           curl().setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
-  }
-  return true;  // curl reads http_proxy, https_proxy, all_proxy and no_proxy itself
+    ok = curl().setopt(h, CURLOPT_PROXY, proxy->c_str()) == CURLE_OK &&
+         curl().setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
+  }  // else curl reads http_proxy, https_proxy, all_proxy and no_proxy itself
+  // The login the operator gave the proxy (in the cabinet, or remembered), sent at once: a
+  // proxy that closes after its 407 leaves no connection to ask on.
+  if (auto proxy = systemproxy::inEffect(url))
+    if (auto login = proxylogins::find(systemproxy::displayName(*proxy)))
+      ok = ok && curl().setopt(h, CURLOPT_PROXYUSERNAME, login->user.c_str()) == CURLE_OK &&
+           curl().setopt(h, CURLOPT_PROXYPASSWORD, login->password.c_str()) == CURLE_OK &&
+           curl().setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+  return ok;
 }
 
 }  // namespace
@@ -196,6 +205,13 @@ Outcome send(const Request& request, Route route, std::chrono::milliseconds time
   if (!ok) return Failure::notSent;
   CURLcode code = curl().perform(h);
   if (sink.overflowed) return Failure::tooLarge;
+  if (code != CURLE_OK) {
+    // The proxy's own answer to CONNECT: the bytes counted as sent went only to the proxy.
+    long tunnel = 0;
+    curl().getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    if (tunnel == 407) return Failure::proxyAuth;
+    if (tunnel >= 300) return Failure::proxyRefused;
+  }
   if (certificateFailure(code)) return Failure::certificate;
   if (code != CURLE_OK) return maybeSent(h, code) ? Failure::noReply : Failure::notSent;
 

@@ -31,6 +31,8 @@ enum class Failure {
   noReply,      // the request may have reached the service, but no reply came in time
   certificate,  // the service's certificate did not pass verification; nothing was sent
   tooLarge,     // the reply grew past the cap
+  proxyRefused, // the proxy refused the tunnel to the service; nothing reached the service
+  proxyAuth,    // the proxy asks for its user and password (407); nothing reached the service
 };
 using Outcome = std::variant<Reply, Failure>;
 

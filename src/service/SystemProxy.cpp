@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <cstdlib>
+
 #include "platform/core/GObjectPtr.h"
 #include "service/Url.h"
 
@@ -30,6 +32,28 @@ std::optional<std::string> forUrl(const std::string& url) {
   std::vector<std::string> uris;
   for (gchar** it = answers.get(); *it != nullptr; ++it) uris.emplace_back(*it);
   return choose(uris);
+}
+
+std::optional<std::string> inEffect(const std::string& url) {
+  if (auto proxy = forUrl(url)) return proxy;
+  auto parsed = Url::parse(url);
+  const bool https = parsed && parsed->scheme == "https";
+  // curl reads the lower-case http_proxy only; the others in either case.
+  const char* names[] = {https ? "https_proxy" : "http_proxy", https ? "HTTPS_PROXY" : nullptr, "all_proxy",
+                         "ALL_PROXY"};
+  for (const char* name : names) {
+    const char* value = name ? std::getenv(name) : nullptr;
+    if (value && *value) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::string displayName(const std::string& proxyUri) {
+  // curl takes a proxy without a scheme as http.
+  auto url = Url::parse(proxyUri.find("://") == std::string::npos ? "http://" + proxyUri : proxyUri);
+  if (!url || url->host.empty()) return proxyUri;
+  const int port = url->effectivePort();
+  return port > 0 ? url->host + ":" + std::to_string(port) : url->host;
 }
 
 }  // namespace systemproxy

@@ -10,6 +10,14 @@ namespace systemproxy {
 // not be asked), and curl then follows its proxy environment variables.
 std::optional<std::string> forUrl(const std::string& url);
 
+// The proxy a request to `url` goes through on the system's route: the desktop's, else the
+// one curl takes from its environment variables (no_proxy aside).
+std::optional<std::string> inEffect(const std::string& url);
+
+// "host:port" of a proxy URL such as "http://proxy.example:3128", as the operator reads it;
+// the text itself when it does not parse.
+std::string displayName(const std::string& proxyUri);
+
 // The decision behind forUrl on the resolver's answers, in their order: the first proxy curl
 // can speak decides, "direct://" before it means none.
 std::optional<std::string> choose(const std::vector<std::string>& uris);

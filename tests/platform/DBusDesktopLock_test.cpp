@@ -124,6 +124,14 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
   ASSERT_TRUE(pumpUntil([&] { return locks >= 4; }));
   pumpPending();
   EXPECT_EQ(locks, 4) << "the screen saver turning off and another session's lock do not lock";
+  // The machine going to sleep locks; waking up does not.
+  logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+              g_variant_new("(b)", FALSE));
+  logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+              g_variant_new("(b)", TRUE));
+  ASSERT_TRUE(pumpUntil([&] { return locks >= 5; }));
+  pumpPending();
+  EXPECT_EQ(locks, 5);
 }
 
 TEST(DesktopLockTest, IdleTimeFromGnomeElseTheScreenSaverElseNothing) {

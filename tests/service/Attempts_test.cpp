@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "service/API.h"
 #include "service/HttpTransport.h"
+#include "service/ProxyLogins.h"
 #include "service/ReplyMapping.h"
 #include "store/Prefs.h"
 #include "support/Loopback.h"
@@ -134,6 +136,69 @@ TEST_F(Attempts, RepliesPastTheCapAreTheUnexpectedReply) {
   EXPECT_EQ(std::get<APIError>(large).code, "unexpected_reply");
   EXPECT_EQ(big.seen().size(), 2u);  // not sent again
   EXPECT_TRUE(proxy_.seen().empty());
+}
+
+TEST_F(Attempts, AProxysRefusalIsNamedAndNotTakenForASentRequest) {
+  struct Case {
+    const char* answer;
+    const char* code;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"HTTP/1.1 403 Filtered\r\nContent-Type: text/html\r\nContent-Length: 9\r\n\r\nFiltered.", "proxy_refused"},
+           {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"corp\"\r\n"
+            "Content-Length: 0\r\n\r\n",
+            "proxy_auth"},
+       }) {
+    SCOPED_TRACE(c.code);
+    std::string asked;
+    RawListener proxy([&](int fd) {
+      asked = readRequest(fd);
+      (void)!::write(fd, c.answer, std::strlen(c.answer));
+    });
+    const std::string name = "127.0.0.1:" + std::to_string(proxy.port());
+    ::setenv("https_proxy", ("http://" + name).c_str(), 1);
+    ::setenv("HTTPS_PROXY", ("http://" + name).c_str(), 1);
+    loopback::ClosedPort closed;  // straight to the service: nothing there
+    prefs::domain().set("server", "https://127.0.0.1:" + std::to_string(closed.port()));
+    auto result = api::requestSync("/api/app/login/email", "POST", json{{"email", "op@example.com"}}, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<APIError>(result));
+    const auto& error = std::get<APIError>(result);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.message, std::string(c.code) == "proxy_auth"
+                                 ? api::proxyAuthMessage(name)
+                                 : api::proxyRefusedMessage("127.0.0.1", name));
+    EXPECT_EQ(asked.rfind("CONNECT 127.0.0.1:", 0), 0u) << asked;
+    EXPECT_EQ(proxy.accepted(), 1);  // asked once: the request itself never left
+  }
+  EXPECT_EQ(api::proxyRefusedMessage("app.quorix.ru", "proxy.corp:3128"),
+            "Прокси proxy.corp:3128 не пропустил соединение с app.quorix.ru. Проверьте настройки прокси или "
+            "попросите администратора разрешить app.quorix.ru");
+  EXPECT_EQ(api::proxyAuthMessage("proxy.corp:3128"), "Прокси proxy.corp:3128 требует имя пользователя и пароль");
+}
+
+TEST_F(Attempts, TheSystemsRouteGivesTheProxyTheOperatorsLogin) {
+  std::atomic<bool> loggedIn{false};
+  RawListener proxy([&](int fd) {
+    const std::string asked = readRequest(fd);
+    // "operator:s3cret" in Basic's form.
+    const bool login = asked.find("Proxy-Authorization: Basic b3BlcmF0b3I6czNjcmV0\r\n") != std::string::npos;
+    if (login) loggedIn = true;
+    const std::string answer = login ? "HTTP/1.1 403 Filtered\r\nContent-Length: 0\r\n\r\n"
+                                     : "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                       "Proxy-Authenticate: Basic realm=\"corp\"\r\nContent-Length: 0\r\n\r\n";
+    (void)!::write(fd, answer.data(), answer.size());
+  });
+  const std::string name = "127.0.0.1:" + std::to_string(proxy.port());
+  ::setenv("https_proxy", ("http://" + name).c_str(), 1);
+  ::setenv("HTTPS_PROXY", ("http://" + name).c_str(), 1);
+  proxylogins::use(name, {"operator", "s3cret"});
+  loopback::ClosedPort closed;
+  prefs::domain().set("server", "https://127.0.0.1:" + std::to_string(closed.port()));
+  auto result = api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt);
+  proxylogins::refused(name);
+  ASSERT_TRUE(std::holds_alternative<APIError>(result));
+  EXPECT_EQ(std::get<APIError>(result).code, "proxy_refused");
+  EXPECT_TRUE(loggedIn);
 }
 
 // A TLS server with a certificate nobody vouches for.

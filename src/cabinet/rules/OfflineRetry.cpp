@@ -30,15 +30,16 @@ void OfflineRetry::started() {
 
 void OfflineRetry::committed() { cancel(deadline_); }
 
-void OfflineRetry::failed(Failure failure) {
+bool OfflineRetry::failed(Failure failure) {
   cancel(deadline_);
   if (state_->timedOut) failure = Failure::unreachable;  // our own stop, not the operator's
   state_->timedOut = false;
-  if (failure != Failure::unreachable) return;
+  if (failure != Failure::unreachable) return false;
   banner_ = true;
   cancel(retry_);
   retry_ = MainLoop::current().after(kRetrySeconds,
                                      guarded(std::weak_ptr(state_), [](State& state) { state.reload(); }));
+  return true;
 }
 
 void OfflineRetry::finished() {

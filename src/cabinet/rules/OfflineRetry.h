@@ -28,7 +28,8 @@ class OfflineRetry {
 
   void started();
   void committed();
-  void failed(Failure failure);  // before the page committed
+  // Before the page committed; true when it counts as a failure (banner and retry).
+  bool failed(Failure failure);
   void finished();               // completed without an error
 
   bool bannerShown() const { return banner_; }

@@ -72,6 +72,11 @@ DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::s
   }
   if (system_) {
     watch_->system = refGObject(system_.get());
+    // Before the machine sleeps: whoever opens the lid next must meet the lock.
+    systemSubscriptions_.push_back(g_dbus_connection_signal_subscribe(
+        system_.get(), "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &DBusDesktopLock::screenSaverChanged,
+        new WeakWatch(watch_), dropWeak));
     // "auto": the caller's session, or the user's display session when it runs outside one.
     g_dbus_connection_call(system_.get(), "org.freedesktop.login1", "/org/freedesktop/login1",
                            "org.freedesktop.login1.Manager", "GetSession", g_variant_new("(s)", "auto"),
@@ -83,6 +88,7 @@ DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::s
 DBusDesktopLock::~DBusDesktopLock() {
   g_cancellable_cancel(cancel_.get());
   for (guint id : sessionSubscriptions_) g_dbus_connection_signal_unsubscribe(session_.get(), id);
+  for (guint id : systemSubscriptions_) g_dbus_connection_signal_unsubscribe(system_.get(), id);
 }
 
 void DBusDesktopLock::watch(std::function<void()> locked) { watch_->locked = std::move(locked); }

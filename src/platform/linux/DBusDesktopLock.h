@@ -10,8 +10,8 @@
 #include "platform/core/GObjectPtr.h"
 
 // The desktop's lock over D-Bus: ActiveChanged(true) of org.freedesktop.ScreenSaver and of
-// org.gnome.ScreenSaver on the session bus, and Lock of this process's logind session on the
-// system bus. Idle time from GNOME's org.gnome.Mutter.IdleMonitor, else the screen saver's
+// org.gnome.ScreenSaver on the session bus; Lock of this process's logind session and
+// logind's PrepareForSleep(true) (the machine is about to sleep) on the system bus. Idle time from GNOME's org.gnome.Mutter.IdleMonitor, else the screen saver's
 // GetSessionIdleTime (KDE and others).
 class DBusDesktopLock : public DesktopLock {
  public:
@@ -26,6 +26,7 @@ class DBusDesktopLock : public DesktopLock {
 
  private:
   struct Watch;
+  // ActiveChanged and PrepareForSleep alike: (true) locks.
   static void screenSaverChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                  GVariant* parameters, gpointer data);
   static void sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
