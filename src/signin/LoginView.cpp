@@ -40,6 +40,7 @@ LoginView::LoginView(std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLaunc
   emailStep_.append(emailTitle_);
   ui::text(note_, model_->note(), 14, Weight::regular, Color::muted);
   note_.set_visible(!model_->note().empty());
+  ui::a11y::liveRegion(note_);  // why the operator is back here («Сеанс завершён…»)
   emailStep_.append(note_);
 
   email_.add_css_class("quorix-field");

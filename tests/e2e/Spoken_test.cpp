@@ -144,6 +144,14 @@ TEST_F(Spoken, EachMessageIsSaidOnceWhenItAppears) {
   mark = orca->mark();
   typeKeys("1111");
   heardOnce("Неверный ПИН-код. Осталось попыток: 4", mark);
+  typeKeys("9786");
+  waitForCabinet();
+
+  // Signed in elsewhere: back on the sign-in screen, whose note says why.
+  mark = orca->mark();
+  service->post("/dev/revoke", {{"reason", "elsewhere"}});
+  waitForStep("Вход");
+  heardOnce("Вы вошли в Quorix на другом устройстве", mark);
 }
 
 // The page itself, from the keyboard: Tab passes the rail (the engine crashed on a link there)
