@@ -124,6 +124,9 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
 
 DigitsField::~DigitsField() {
   if (focusTimer_) focusTimer_->cancel();
+  // The input may outlive the field (a window holds its focus widget): nothing of it calls back.
+  g_signal_handlers_disconnect_by_data(input_->gobj(), this);
+  if (auto* root = input_->get_root(); root && input_->has_focus()) root->unset_focus();
 }
 
 std::string DigitsField::value() const {
