@@ -143,7 +143,7 @@ std::string PopupView::spoken() const {
   const auto& message = model_.message();
   if (!message) return {};
   std::string said = title_.get_text();
-  said += ": " + message->visitor + " — " + message->site + ". " + message->body;
+  said += ": " + visitor_.get_text() + ". " + body_.get_text();
   return said;
 }
 
@@ -157,7 +157,7 @@ void PopupView::update() {
     badge_.set_text(alerts::avatar(message->visitor));
     visitor_.set_text(message->visitor + " — " + message->site);
     body_.set_text(message->body);
-    const std::string said = message->visitor + " — " + message->site + ". " + message->body;
+    const std::string said = visitor_.get_text() + ". " + message->body;
     ui::a11y::describe(*this, said);
     // Reached from the keyboard, the reply field says whom it answers and what.
     ui::a11y::describe(reply_, said);

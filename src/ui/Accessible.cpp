@@ -118,8 +118,8 @@ void announce(Gtk::Widget& widget, const std::string& said) {
 }
 
 namespace {
-void label(GtkWidget* widget, const char* text) {
-  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+void label(gpointer accessible, const char* text) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(accessible), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
 }
 
 // The first label's text under `widget`.
@@ -139,7 +139,7 @@ void nameMenusUnder(GtkWidget* widget, const char* menu) {
     GListModel* pages = G_LIST_MODEL(gtk_stack_get_pages(GTK_STACK(widget)));
     for (guint i = 0, n = g_list_model_get_n_items(pages); i < n; ++i) {
       auto* page = static_cast<GtkStackPage*>(g_list_model_get_item(pages, i));
-      gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, menu, -1);
+      label(page, menu);
       g_object_unref(page);
     }
     g_object_unref(pages);

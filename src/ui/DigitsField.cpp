@@ -168,8 +168,10 @@ void DigitsField::changed() {
 // Whatever was typed or pasted, as the plain field would take it at its end.
 void DigitsField::takeSecret(const std::string& inserted) {
   std::string kept = keepDigits(value() + inserted, static_cast<size_t>(count_));
-  if (value_.set) value_.set(kept);
-  secret_ = kept;
+  if (value_.set)
+    value_.set(kept);
+  else
+    secret_ = kept;
   redraw();
   if (!inserted.empty() && characters(kept).size() == static_cast<size_t>(count_) && onComplete_) onComplete_(kept);
 }
@@ -180,8 +182,10 @@ void DigitsField::dropSecret(bool all) {
   std::string kept;
   if (!all)
     for (const auto& c : chars) kept += c;
-  if (value_.set) value_.set(kept);
-  secret_ = kept;
+  if (value_.set)
+    value_.set(kept);
+  else
+    secret_ = kept;
   redraw();
 }
 
