@@ -26,7 +26,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 CC=clang CXX=clang++ cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DQUORIX_BENCHMARKS=OFF -DQUORIX_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]/#/quorix_fuzz_}"
+cmake --build "$dir" --parallel "${QUORIX_JOBS:-$(nproc)}" --target "${targets[@]/#/quorix_fuzz_}"
 flock -u 9
 
 mkdir -p "$dir/findings" "$dir/tmp"

@@ -31,7 +31,7 @@ else
   bash scripts/build.sh
 fi
 dir=${QUORIX_BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${QUORIX_JOBS:-$(nproc)}
 
 cd "$dir"
 export GTK_A11Y=none NO_AT_BRIDGE=1
