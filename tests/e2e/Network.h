@@ -82,6 +82,12 @@ inline ProcessResult openssl(const std::vector<std::string>& args) {
 }
 
 // A certificate authority of the test's, and server certificates it (or another) signs.
+inline int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 class Authority {
  public:
   // `folder` under `dir` holds its files; `name` is its subject.
@@ -151,7 +157,7 @@ class TlsFront {
     const std::string d = dir_.string();
     writeFile(dir_ / "nginx.conf",
               "daemon off;\nmaster_process off;\npid " + d + "/nginx.pid;\nerror_log " + d +
-                  "/logs/error.log;\nevents {}\nhttp {\n  access_log " + d + "/logs/access.log;\n"
+                  "/logs/error.log info;\nevents {}\nhttp {\n  access_log " + d + "/logs/access.log;\n"
                   "  client_body_temp_path " + d + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n"
                   "  fastcgi_temp_path " + d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n"
                   "  scgi_temp_path " + d + "/tmp/scgi;\n"
@@ -170,6 +176,8 @@ class TlsFront {
     waitFor([&] { return !listening(443); }, 5);
   }
   std::string log() const { return files::read(dir_ / "logs/error.log").value_or(""); }
+  // Connections that ended in the handshake: each is a client that refused the certificate.
+  int refusedHandshakes() const { return occurrences(log(), "while SSL handshaking"); }
 
   // Whether something takes connections on 127.0.0.1:`port`.
   static bool listening(int port) {
@@ -229,6 +237,8 @@ class Proxy {
   std::string log() const {
     return files::read(dir_ / "tinyproxy.log").value_or("") + files::read(dir_ / "stdout.log").value_or("");
   }
+  // Requests that reached the proxy, whatever it answered.
+  int requests() const { return occurrences(files::read(dir_ / "tinyproxy.log").value_or(""), "Request (file descriptor"); }
 
  private:
   std::filesystem::path dir_;

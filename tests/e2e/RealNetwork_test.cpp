@@ -126,8 +126,9 @@ TEST_F(RealNetwork, CertificateProblemsAreNamedAndNeverAccepted) {
     EXPECT_TRUE(contains(shown, "Повторяем каждые 5 секунд…")) << shown;
     EXPECT_FALSE(contains(shown, "VPN")) << shown;
     // Retried, and never let through: no page reached the service.
-    std::this_thread::sleep_for(std::chrono::seconds(6));
-    EXPECT_TRUE(contains(screen(), c.banner)) << screen();
+    const int refused = front->refusedHandshakes();
+    ASSERT_TRUE(waitFor([&] { return front->refusedHandshakes() > refused; }, 15)) << front->log();
+    EXPECT_TRUE(showsSoon(c.banner)) << screen();
     EXPECT_EQ(pageLoads(), 0);
   }
   // The good certificate back: the next retry opens the cabinet by itself.
@@ -163,7 +164,9 @@ TEST_F(RealProxy, TheCabinetSaysWhichProxyFailedAndHow) {
   restartAndUnlock();
   const std::string refused = "Прокси proxy.test:8888 отказал в соединении с quorix.test";
   ASSERT_TRUE(showsSoon(refused)) << screen() << "\n" << proxy->log();
-  std::this_thread::sleep_for(std::chrono::seconds(6));  // a retry meets the same refusal
+  const int asked = proxy->requests();  // a retry meets the same refusal
+  ASSERT_TRUE(waitFor([&] { return proxy->requests() > asked; }, 15)) << proxy->log();
+  ASSERT_TRUE(showsSoon(refused)) << screen();
   std::string shown = screen();
   EXPECT_TRUE(contains(shown, refused)) << shown;
   EXPECT_FALSE(contains(shown, "Не удалось загрузить")) << shown;
@@ -252,8 +255,11 @@ TEST_F(PointerProxyLogin, TheProxysPasswordIsAskedOnceAndRemembered) {
   client->press("Escape");
   const std::string missing = "Прокси proxy.test:8888 требует имя пользователя и пароль";
   ASSERT_TRUE(showsSoon(missing)) << screen();
+  // Nothing to wait for: no retry may come within a retry's period.
+  const int asked = proxy->requests();
   std::this_thread::sleep_for(std::chrono::seconds(6));
   EXPECT_FALSE(contains(screen(), asks)) << screen();
+  EXPECT_EQ(proxy->requests(), asked) << proxy->log();
   EXPECT_EQ(pageLoads(), 0);
 
   // The operator's reload asks again; the login with «Запомнить» opens the cabinet.
