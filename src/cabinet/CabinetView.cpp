@@ -15,6 +15,7 @@
 #include "cabinet/rules/SpellChecking.h"
 #include "cabinet/rules/WarmUpPage.h"
 #include "cabinet/rules/Zoom.h"
+#include "platform/core/DesktopLock.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
 #include "platform/core/SignalConnect.h"
@@ -95,6 +96,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   network_ = refGObject(g_network_monitor_get_default());
   networkAvailable_ = g_network_monitor_get_network_available(network_.get());
   connectSignal<&CabinetView::networkChanged>(network_.get(), "network-changed", this);
+  if (platform.desktopLock) wake_ = platform.desktopLock->watchWake(lifetime_.guard([this] { woke(); }));
 
   GtkWidget* page = GTK_WIDGET(web());
   // Unnamed, a reader calls it by its class («WebKitWebView»).
@@ -167,6 +169,8 @@ CabinetView::~CabinetView() {
   g_signal_handlers_disconnect_by_data(web(), this);
   g_signal_handlers_disconnect_by_data(session_.get(), this);
   g_signal_handlers_disconnect_by_data(network_.get(), this);
+  wake_.disconnect();
+  if (wakeCheck_) wakeCheck_->cancel();
   panels_.reset();
   downloads_.reset();
   if (proxyRequest_) webkit_authentication_request_cancel(proxyRequest_.get());
@@ -530,6 +534,36 @@ void CabinetView::networkChanged(gboolean available) {
   } else if (retry_.bannerShown()) {
     loadPage();
   }
+}
+
+void CabinetView::woke() {
+  if (!cookieStored_ || held_ || stoppedByOperator_ || proxyRequest_ || retry_.bannerShown()) return;
+  // The page asks the service for itself: a failed answer, or none in time, loads it again.
+  static constexpr const char* kProbe =
+      "try { const r = await fetch(location.href, {cache: 'no-store', credentials: 'same-origin'});"
+      " return r.ok; } catch (e) { return false; }";
+  if (wakeCheck_) wakeCheck_->cancel();
+  auto answered = std::make_shared<bool>(false);
+  wakeCheck_ = MainLoop::current().after(kWakeAnswerSeconds, lifetime_.guard([this, answered] {
+    if (!*answered) loadPage();
+  }));
+  using Answer = std::function<void(bool)>;
+  webkit_web_view_call_async_javascript_function(
+      web(), kProbe, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        const bool ok = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        (*answer)(ok);
+      },
+      new Answer(lifetime_.guard([this, answered](bool ok) {
+        if (*answered) return;
+        *answered = true;
+        if (wakeCheck_) wakeCheck_->cancel();
+        if (!ok) loadPage();
+      })));
 }
 
 void CabinetView::webProcessTerminated(WebKitWebProcessTerminationReason) {

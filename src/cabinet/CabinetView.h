@@ -128,6 +128,14 @@ class CabinetView : public Cabinet {
   // The desktop's network state (GNetworkMonitor): gone shows the banner at once, back tries
   // the page at once instead of at the next retry.
   void networkChanged(gboolean available);
+  // After the machine wakes, a page that cannot reach the service within a few seconds is
+  // loaded again: a connection that died in the sleep can hang without failing.
+  void woke();
+
+ public:
+  static constexpr double kWakeAnswerSeconds = 5;
+
+ private:
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   bool decideNavigation(WebKitNavigationPolicyDecision* decision);
   bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -162,6 +170,8 @@ class CabinetView : public Cabinet {
   bool stoppedByOperator_ = false;  // the banner says so, no retry
   GObjectPtr<GNetworkMonitor> network_;
   bool networkAvailable_ = true;
+  sigc::connection wake_;
+  std::shared_ptr<Timer> wakeCheck_;
   GObjectPtr<WebKitAuthenticationRequest> proxyRequest_;  // waiting for the operator
   std::string loginProxy_;
   bool loginSubmitted_ = false;  // the operator gave a login for the open question

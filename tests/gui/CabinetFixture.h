@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cabinet/CabinetView.h"
+#include "platform/core/DesktopLock.h"
 #include "store/Prefs.h"
 #include "support/Loopback.h"
 #include "support/ManualLoop.h"
@@ -214,7 +215,8 @@ class CabinetTest : public testing::Test {
   RecordingDelegate delegate;
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<RecordingFileManager> files = std::make_shared<RecordingFileManager>();
-  Platform platform() const { return {.urls = launcher, .files = files}; }
+  std::shared_ptr<DesktopLock> desktopLock;  // none unless a test sets one
+  Platform platform() const { return {.urls = launcher, .files = files, .desktopLock = desktopLock}; }
   std::unique_ptr<Gtk::Window> window;
   std::unique_ptr<CabinetView> view;
   size_t finished = 0;  // loads the engine reported finished (failed ones too), all views

@@ -99,8 +99,9 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
   FakeService logind(system.address(), "org.freedesktop.login1", "/org/freedesktop/login1", kLogindXml,
                      {{"GetSession", [] { return g_variant_new("(o)", kSession); }}});
   DBusDesktopLock lock(session.address(), system.address());
-  int locks = 0;
+  int locks = 0, wakes = 0;
   lock.watch([&] { ++locks; });
+  auto wake = lock.watchWake([&] { ++wakes; });
   ASSERT_TRUE(pumpUntil([&] { return logind.calls == 1; }));
   idleOf(lock);  // a round trip on the session bus: its subscriptions are in place
 
@@ -124,7 +125,7 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
   ASSERT_TRUE(pumpUntil([&] { return locks >= 4; }));
   pumpPending();
   EXPECT_EQ(locks, 4) << "the screen saver turning off and another session's lock do not lock";
-  // The machine going to sleep locks; waking up does not.
+  // The machine going to sleep locks; waking up does not, and is told as the wake.
   logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
               g_variant_new("(b)", FALSE));
   logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
@@ -132,6 +133,16 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
   ASSERT_TRUE(pumpUntil([&] { return locks >= 5; }));
   pumpPending();
   EXPECT_EQ(locks, 5);
+  EXPECT_EQ(wakes, 1);
+  // A cut connection hears no more wakes.
+  wake.disconnect();
+  logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+              g_variant_new("(b)", FALSE));
+  logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+              g_variant_new("(b)", TRUE));
+  ASSERT_TRUE(pumpUntil([&] { return locks >= 6; }));
+  pumpPending();
+  EXPECT_EQ(wakes, 1);
 }
 
 TEST(DesktopLockTest, IdleTimeFromGnomeElseTheScreenSaverElseNothing) {

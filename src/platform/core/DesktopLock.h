@@ -1,4 +1,6 @@
 #pragma once
+#include <sigc++/connection.h>
+
 #include <functional>
 #include <optional>
 
@@ -12,4 +14,7 @@ class DesktopLock {
   // The seconds since the operator last touched the keyboard or pointer anywhere on the
   // desktop; nothing when the desktop does not say.
   virtual void idleSeconds(std::function<void(std::optional<double>)> done) = 0;
+  // `woke` runs each time the machine wakes from sleep, until the connection is cut; nothing
+  // where the desktop does not say.
+  virtual sigc::connection watchWake(std::function<void()> /*woke*/) { return {}; }
 };

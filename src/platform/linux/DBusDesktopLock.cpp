@@ -1,5 +1,7 @@
 #include "platform/linux/DBusDesktopLock.h"
 
+#include <sigc++/signal.h>
+
 #include <string>
 
 #include "platform/core/MainLoop.h"
@@ -7,6 +9,7 @@
 
 struct DBusDesktopLock::Watch {
   std::function<void()> locked;
+  sigc::signal<void()> woke;
   GObjectPtr<GDBusConnection> system;
   guint systemSubscription = 0;
 
@@ -75,7 +78,7 @@ DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::s
     // Before the machine sleeps: whoever opens the lid next must meet the lock.
     systemSubscriptions_.push_back(g_dbus_connection_signal_subscribe(
         system_.get(), "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &DBusDesktopLock::screenSaverChanged,
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &DBusDesktopLock::sleepChanged,
         new WeakWatch(watch_), dropWeak));
     // "auto": the caller's session, or the user's display session when it runs outside one.
     g_dbus_connection_call(system_.get(), "org.freedesktop.login1", "/org/freedesktop/login1",
@@ -101,6 +104,21 @@ void DBusDesktopLock::screenSaverChanged(GDBusConnection*, const gchar*, const g
   auto watch = std::static_pointer_cast<Watch>(static_cast<WeakWatch*>(data)->lock());
   if (active && watch) watch->fire();
 }
+
+void DBusDesktopLock::sleepChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                   GVariant* parameters, gpointer data) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+  gboolean sleeping = FALSE;
+  g_variant_get(parameters, "(b)", &sleeping);
+  auto watch = std::static_pointer_cast<Watch>(static_cast<WeakWatch*>(data)->lock());
+  if (!watch) return;
+  if (sleeping) return watch->fire();
+  MainLoop::current().post([weak = std::weak_ptr<Watch>(watch)] {
+    if (auto watch = weak.lock()) watch->woke.emit();
+  });
+}
+
+sigc::connection DBusDesktopLock::watchWake(std::function<void()> woke) { return watch_->woke.connect(std::move(woke)); }
 
 void DBusDesktopLock::sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                     GVariant*, gpointer data) {

@@ -11,8 +11,9 @@
 
 // The desktop's lock over D-Bus: ActiveChanged(true) of org.freedesktop.ScreenSaver and of
 // org.gnome.ScreenSaver on the session bus; Lock of this process's logind session and
-// logind's PrepareForSleep(true) (the machine is about to sleep) on the system bus. Idle time from GNOME's org.gnome.Mutter.IdleMonitor, else the screen saver's
-// GetSessionIdleTime (KDE and others).
+// logind's PrepareForSleep(true) (the machine is about to sleep) on the system bus; its
+// PrepareForSleep(false) is the wake. Idle time from GNOME's org.gnome.Mutter.IdleMonitor, else
+// the screen saver's GetSessionIdleTime (KDE and others).
 class DBusDesktopLock : public DesktopLock {
  public:
   // The buses at these addresses instead of the session's and the system's (for tests).
@@ -23,11 +24,15 @@ class DBusDesktopLock : public DesktopLock {
 
   void watch(std::function<void()> locked) override;
   void idleSeconds(std::function<void(std::optional<double>)> done) override;
+  sigc::connection watchWake(std::function<void()> woke) override;
 
  private:
   struct Watch;
-  // ActiveChanged and PrepareForSleep alike: (true) locks.
+  // ActiveChanged: (true) locks.
   static void screenSaverChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                 GVariant* parameters, gpointer data);
+  // PrepareForSleep: (true) locks, (false) is the wake.
+  static void sleepChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                  GVariant* parameters, gpointer data);
   static void sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                             gpointer data);
