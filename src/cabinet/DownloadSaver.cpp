@@ -1,11 +1,15 @@
 #include "cabinet/DownloadSaver.h"
 
 #include <ctime>
+#include <iostream>
 
+#include "cabinet/rules/DownloadFolder.h"
 #include "cabinet/rules/DownloadName.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/SignalConnect.h"
 #include "platform/core/UserDirs.h"
+#include "store/PrefKeys.h"
+#include "store/Prefs.h"
 
 DownloadSaver::~DownloadSaver() {
   for (auto& [download, watched] : downloads_) g_signal_handlers_disconnect_by_data(download, this);
@@ -34,7 +38,11 @@ bool DownloadSaver::taken(const std::filesystem::path& candidate) const {
 }
 
 bool DownloadSaver::decideDestination(WebKitDownload* download, gchar* suggested) {
-  auto folder = userdirs::downloads();
+  bool broken = false;
+  auto folder = cabinet::chosenDownloadFolder(prefs::domain().object(prefs::keys::kDownloadsFolder), broken);
+  if (broken) std::cerr << "quorix: the preference \"" << prefs::keys::kDownloadsFolder
+                        << "\" is not a folder; saving to the Downloads folder\n";
+  if (!folder) folder = userdirs::downloads();
   if (!folder) {
     webkit_download_cancel(download);  // nowhere to save it
     return true;

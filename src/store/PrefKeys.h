@@ -14,4 +14,17 @@ inline constexpr const char* kLaunchAsked = "launchAsked";  // boolean: launch a
 inline constexpr const char* kDebugDir = "debugDir";        // text: the self-test directory
 inline constexpr const char* kLockAfterIdle = "lockAfterIdle";  // integer: minutes left alone before the PIN (0: never)
 
+// Set in «Настройки»; absent means the behaviour the client has without them.
+inline constexpr const char* kChime = "chime";                // boolean: the new-message chime
+inline constexpr const char* kChimeVolume = "chimeVolume";    // real 0…1: the chime's level
+inline constexpr const char* kPopup = "popup";                // boolean: the floating popup
+inline constexpr const char* kNotifications = "notifications";  // boolean: system notifications
+inline constexpr const char* kMessageText = "messageText";    // boolean: message texts shown in alerts
+inline constexpr const char* kQuietFrom = "quietFrom";        // integer 0…23: weekdays' quiet hours start
+inline constexpr const char* kQuietTo = "quietTo";            // integer 0…23: …and end
+inline constexpr const char* kLockWithDesktop = "lockWithDesktop";  // boolean: the PIN when the screen locks
+inline constexpr const char* kLockBeforeSleep = "lockBeforeSleep";  // boolean: the PIN before the machine sleeps
+inline constexpr const char* kDownloadsFolder = "downloadsFolder";  // text: an absolute folder for downloads
+inline constexpr const char* kSpellLanguages = "spellLanguages";    // text: comma-separated, as "ru,en"
+
 }  // namespace prefs::keys
