@@ -1,0 +1,141 @@
+#include "settings/SettingsModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "cabinet/rules/DownloadFolder.h"
+#include "cabinet/rules/SpellChecking.h"
+#include "cabinet/rules/Zoom.h"
+#include "store/PrefKeys.h"
+#include "store/Prefs.h"
+
+namespace {
+
+namespace keys = prefs::keys;
+
+// A broken value is said once per key and run, not at every look.
+void sayForeign(const std::string& key) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  std::lock_guard lock(mutex);
+  if (said.insert(key).second)
+    std::cerr << "quorix: the preference \"" << key << "\" holds a value of another kind; it counts as not set\n";
+}
+
+}  // namespace
+
+SettingsModel::Storage SettingsModel::storageOf(PrefsDomain& domain) {
+  return {[&domain](const std::string& key) { return domain.object(key); },
+          [&domain](const std::string& key, const nlohmann::json& value) {
+            if (value.is_boolean()) return domain.set(key, value.get<bool>());
+            if (value.is_number_integer()) return domain.set(key, value.get<long long>());
+            if (value.is_number()) return domain.set(key, value.get<double>());
+            if (value.is_string()) return domain.set(key, value.get<std::string>());
+            return domain.remove(key);
+          }};
+}
+
+const std::vector<int>& SettingsModel::idleSteps() {
+  static const std::vector<int> steps{0, 5, 15, 30, 60};
+  return steps;
+}
+
+SettingsModel::SettingsModel(Storage storage) : storage_(std::move(storage)) {}
+
+void SettingsModel::store(const char* key, const nlohmann::json& value) {
+  const bool stored = storage_.set && storage_.set(key, value);
+  saveFailed_ = !stored;
+  changed.emit();
+}
+
+std::optional<bool> SettingsModel::flag(const char* key) const {
+  auto value = storage_.get ? storage_.get(key) : std::nullopt;
+  if (!value || value->is_null()) return std::nullopt;
+  if (value->is_boolean()) return value->get<bool>();
+  sayForeign(key);
+  return std::nullopt;
+}
+
+alerts::AlertSettings SettingsModel::alerts() const { return alerts::readAlertSettings(storage_.get, sayForeign); }
+void SettingsModel::setChime(bool on) { store(keys::kChime, on); }
+void SettingsModel::setChimeVolume(double volume) {
+  store(keys::kChimeVolume, std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0);
+}
+void SettingsModel::setPopup(bool on) { store(keys::kPopup, on); }
+void SettingsModel::setNotifications(bool on) { store(keys::kNotifications, on); }
+void SettingsModel::setMessageText(bool shown) { store(keys::kMessageText, shown); }
+void SettingsModel::setQuietHours(std::optional<alerts::QuietHours> hours) {
+  // The end first: the schedule holds only once both are stored.
+  if (!hours) return store(keys::kQuietTo, nullptr);
+  store(keys::kQuietTo, std::clamp(hours->to, 0, 23));
+  if (!saveFailed_) store(keys::kQuietFrom, std::clamp(hours->from, 0, 23));
+}
+
+int SettingsModel::lockAfterIdle() const {
+  auto value = storage_.get ? storage_.get(keys::kLockAfterIdle) : std::nullopt;
+  if (!value || value->is_null()) return 0;
+  if (!value->is_number_integer()) {
+    sayForeign(keys::kLockAfterIdle);
+    return 0;
+  }
+  const long long minutes = value->get<long long>();
+  if (minutes <= 0) return 0;
+  for (int step : idleSteps())
+    if (step >= minutes) return step;
+  return idleSteps().back();
+}
+void SettingsModel::setLockAfterIdle(int minutes) { store(keys::kLockAfterIdle, std::max(0, minutes)); }
+bool SettingsModel::lockWithDesktop() const { return flag(keys::kLockWithDesktop).value_or(true); }
+void SettingsModel::setLockWithDesktop(bool on) { store(keys::kLockWithDesktop, on); }
+bool SettingsModel::lockBeforeSleep() const { return flag(keys::kLockBeforeSleep).value_or(true); }
+void SettingsModel::setLockBeforeSleep(bool on) { store(keys::kLockBeforeSleep, on); }
+
+double SettingsModel::zoom() const {
+  auto value = storage_.get ? storage_.get(keys::kZoom) : std::nullopt;
+  if (!value || value->is_null()) return 1.0;
+  if (!value->is_number()) {
+    sayForeign(keys::kZoom);
+    return 1.0;
+  }
+  return cabinet::clampZoom(value->get<double>());
+}
+void SettingsModel::setZoom(double zoom) { store(keys::kZoom, cabinet::clampZoom(zoom)); }
+
+std::vector<std::string> SettingsModel::spellLanguages() const {
+  std::vector<std::string> languages;
+  auto value = storage_.get ? storage_.get(keys::kSpellLanguages) : std::nullopt;
+  if (value && value->is_string()) {
+    std::stringstream list(value->get<std::string>());
+    for (std::string code; std::getline(list, code, ',');)
+      if (!code.empty() && std::find(languages.begin(), languages.end(), code) == languages.end())
+        languages.push_back(code);
+    return languages;
+  }
+  if (value && !value->is_null()) sayForeign(keys::kSpellLanguages);
+  for (const char* code : cabinet::kSpellingLanguages) languages.emplace_back(code);
+  return languages;
+}
+void SettingsModel::setSpellLanguages(const std::vector<std::string>& languages) {
+  std::string list;
+  for (const auto& code : languages) {
+    if (code.empty() || code.find(',') != std::string::npos) continue;
+    if (!list.empty()) list += ',';
+    list += code;
+  }
+  store(keys::kSpellLanguages, list);
+}
+
+std::optional<std::filesystem::path> SettingsModel::downloadsFolder() const {
+  bool broken = false;
+  auto folder = cabinet::chosenDownloadFolder(storage_.get ? storage_.get(keys::kDownloadsFolder) : std::nullopt, broken);
+  if (broken) sayForeign(keys::kDownloadsFolder);
+  return folder;
+}
+void SettingsModel::setDownloadsFolder(const std::optional<std::filesystem::path>& folder) {
+  if (folder && folder->is_absolute()) return store(keys::kDownloadsFolder, folder->string());
+  store(keys::kDownloadsFolder, nullptr);
+}
