@@ -9,6 +9,7 @@
 #include "platform/core/DoNotDisturb.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Notifier.h"
+#include "platform/core/StatusIcon.h"
 
 std::shared_ptr<AlertRouter> AlertRouter::create(Glib::RefPtr<Gtk::Application> app, MainWindow& window, Links links) {
   std::shared_ptr<AlertRouter> router(new AlertRouter(window, std::move(links)));
@@ -26,6 +27,11 @@ AlertRouter::~AlertRouter() {
   if (links_.quiet) links_.quiet->watch({});
   if (links_.notifier) links_.notifier->respond({});
   popup_->hide();
+}
+
+void AlertRouter::listen(Cabinet& cabinet) {
+  cabinet.alerts = weak_from_this();
+  cabinet.onSound = guarded(weak_from_this(), &AlertRouter::sound);
 }
 
 void AlertRouter::connectPopup() {
@@ -123,7 +129,7 @@ void AlertRouter::sound() {
 
 void AlertRouter::sessionEnded(const std::string& note) {
   if (alerts::suppressed(foreground()) || !links_.notifier) return;
-  links_.notifier->post({kSessionEndedId, kSessionEndedTitle, note, "", false});
+  links_.notifier->post({kSessionEndedId, _(kSessionEndedTitle), note, "", false});
 }
 
 void AlertRouter::badge(long long count) {
@@ -131,9 +137,14 @@ void AlertRouter::badge(long long count) {
   if (links_.badge) links_.badge->set(badge_ ? std::optional<long long>(count) : std::nullopt);
 }
 
+void AlertRouter::counts(long long unread, long long inbox) {
+  if (links_.statusIcon) links_.statusIcon->setCounts(unread, inbox);
+}
+
 void AlertRouter::clearBadge() {
   if (badge_ && links_.badge) links_.badge->set(std::nullopt);
   badge_.reset();
+  counts(0, 0);
 }
 
 void AlertRouter::actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {

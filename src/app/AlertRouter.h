@@ -1,4 +1,5 @@
 #pragma once
+#include <glib/gi18n.h>
 #include <gtkmm/application.h>
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "alerts/rules/AlertRules.h"
+#include "cabinet/CabinetDelegate.h"
 #include "chat/IncomingMessage.h"
 
 class Cabinet;
@@ -18,18 +20,20 @@ class LauncherBadge;
 class MainWindow;
 class Notifier;
 class Popup;
+class StatusIcon;
 
 // Where the cabinet's alerts go while the operator is not looking at it: the popup, the log
-// the self-test reports, the window's attention hint and a system notification; the count on
-// the launcher icon; the chime; and back from a notification (a click, «Ответить», a reply
-// typed in it) to the cabinet. While the desktop asks for quiet, the chime and the popup are
-// held; the notification and the count go on.
-class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
+// the self-test reports, the window's attention hint and a system notification; the counts on
+// the launcher and the status icon; the chime; and back from a notification (a click,
+// «Ответить», a reply typed in it) to the cabinet. While the desktop asks for quiet, the chime
+// and the popup are held; the notification and the count go on. It hears the cabinets itself.
+class AlertRouter : public CabinetAlerts, public std::enable_shared_from_this<AlertRouter> {
  public:
   struct Links {
     std::shared_ptr<Notifier> notifier;  // null: no notifications
     std::shared_ptr<LauncherBadge> badge;  // null: no launcher count
     std::shared_ptr<DoNotDisturb> quiet;   // null: never quiet
+    std::shared_ptr<StatusIcon> statusIcon;  // null: no counts beside the icon
     // Null: the window and the popup as the window system shows them.
     std::function<alerts::Foreground()> foreground;
     std::function<Cabinet*()> cabinet;  // the running cabinet, or null
@@ -40,21 +44,25 @@ class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
   // `window` must outlive the router. With `app`, a notification's click comes back through
   // its action "open-route" too (notifications sent through the application).
   static std::shared_ptr<AlertRouter> create(Glib::RefPtr<Gtk::Application> app, MainWindow& window, Links links);
-  ~AlertRouter();
+  ~AlertRouter() override;
   AlertRouter(const AlertRouter&) = delete;
   AlertRouter& operator=(const AlertRouter&) = delete;
 
+  // From now on what `cabinet`'s page reports for the alerts comes here, its sound too.
+  void listen(Cabinet& cabinet);
+
   void notify(const std::string& title, const std::string& body, const std::string& route,
-              const std::optional<IncomingMessage>& message);
+              const std::optional<IncomingMessage>& message) override;
   // The page's "sound": the chime, unless the desktop asks for quiet.
   void sound();
   // The service ended the session: while the operator is not looking, one notification that
   // says so with the sign-in screen's note; its click brings the window.
   void sessionEnded(const std::string& note);
-  void badge(long long count);
-  // Takes the count off the launcher icon.
+  void badge(long long count) override;
+  void counts(long long unread, long long inbox) override;
+  // Takes the counts off the launcher and the status icon.
   void clearBadge();
-  void actionResult(const std::string& req, bool ok, const std::optional<std::string>& message);
+  void actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override;
   // A notification was clicked: the window to the front, the route in the cabinet.
   void open(const std::optional<std::string>& route);
   // Takes the popup off the screen and forgets its message and those waiting.
@@ -70,7 +78,7 @@ class AlertRouter : public std::enable_shared_from_this<AlertRouter> {
   Popup& popup() { return *popup_; }
 
   static constexpr const char* kSessionEndedId = "session";
-  static constexpr const char* kSessionEndedTitle = "Сеанс завершён";
+  static constexpr const char* kSessionEndedTitle = N_("Сеанс завершён");
 
  private:
   AlertRouter(MainWindow& window, Links links);

@@ -55,6 +55,7 @@ AppDelegate::AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators colla
 }
 
 AppDelegate::~AppDelegate() {
+  state_.emplace<screens::SignedOut>();  // its cabinets let go while their frame is still there
   appWindows_.reset();
   selfTest_.reset();
   router_.reset();    // takes the popup off the screen
@@ -77,25 +78,26 @@ void AppDelegate::launch() {
     MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.showSetupIfNeeded(); }));
   });
   overlays_ = OverlayStack::create(platform(), guarded(weak, &AppDelegate::overlayArea));
-  overlays_->onChange = guarded(weak, [](AppDelegate& self) { self.updateMenu(); });
+  overlays_->onChange = guarded(weak, &AppDelegate::overlaysChanged);
   // Back to the page once nothing covers it.
   overlays_->focusScreen = guarded(weak, [](AppDelegate& self, Gtk::Widget&) {
-    if (self.cabinet_ && self.cabinet_->web()) gtk_widget_grab_focus(GTK_WIDGET(self.cabinet_->web()));
+    if (Cabinet* cabinet = self.cabinet(); cabinet && cabinet->web()) gtk_widget_grab_focus(GTK_WIDGET(cabinet->web()));
   });
   AlertRouter::Links links;
   links.notifier = collaborators_.platform.notifier;
   links.badge = collaborators_.platform.badge;
   links.quiet = collaborators_.platform.quiet;
+  links.statusIcon = collaborators_.platform.statusIcon;
   links.chime = [beep = platform().beep] { chime::play(beep); };
   links.foreground = collaborators_.foreground;
-  links.cabinet = guarded(weak, [](AppDelegate& self) { return self.cabinet_; });
+  links.cabinet = guarded(weak, &AppDelegate::cabinet);
   links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
   router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
   watchForLocking();
 
   // Where the engine is linked in it is there already; the program loads it once the first
   // screen is out (or later, should no frame come).
-  engineReady_ = CabinetEngine::loaded() != nullptr;
+  if (CabinetEngine::loaded()) engine_ = Engine::ready;
   if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
     showPin(true);
   else
@@ -103,7 +105,7 @@ void AppDelegate::launch() {
   mainWindow_->present();
   connectStatusIcon();
   if (platform().reader) platform().reader->watch(guarded(weak, &AppDelegate::readerArrived));
-  if (engineReady_) {
+  if (engine_ == Engine::ready) {
     startSelfTest();
   } else {
     mainWindow_->afterFirstFrame(guarded(weak, &AppDelegate::firstFrameDrawn));
@@ -129,10 +131,10 @@ void AppDelegate::readerArrived() {
 }
 
 void AppDelegate::firstFrameDrawn() {
-  if (engineAsked_) return;
-  engineAsked_ = true;
+  if (engine_ != Engine::notAsked) return;
+  engine_ = Engine::loading;
   CabinetEngine::load(guarded(weak_from_this(), [](AppDelegate& self, CabinetEngine* engine) {
-    self.engineReady_ = true;
+    self.engine_ = Engine::ready;
     if (!engine) return;
     self.startSelfTest();
     self.warmUpCabinet();
@@ -175,23 +177,38 @@ const std::optional<std::string>& AppDelegate::badge() const { return router_->b
 const std::vector<std::string>& AppDelegate::notified() const { return router_->notified(); }
 Popup& AppDelegate::popup() { return router_->popup(); }
 
-Gtk::Overlay* AppDelegate::overlayArea() {
-  ScreenFrame* frame = this->frame();
-  return cabinet_ && frame ? &frame->area() : nullptr;
+ShownCabinet* AppDelegate::shown() {
+  if (auto* at = std::get_if<screens::AtCabinet>(&state_)) return &at->cabinet;
+  if (auto* locked = std::get_if<screens::Locked>(&state_)) return &locked->cabinet;
+  return nullptr;
 }
 
+Cabinet* AppDelegate::cabinet() {
+  ShownCabinet* shown = this->shown();
+  return shown ? &shown->view() : nullptr;
+}
+
+Gtk::Overlay* AppDelegate::overlayArea() {
+  ScreenFrame* frame = this->frame();
+  return shown() && frame ? &frame->area() : nullptr;
+}
+
+// Called once the new state is in place: the overlays that go with the old frame leave no
+// trace in it.
 void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
   // The new frame replaces the old one with every overlay on it.
   overlays_->removeSetup();
   overlays_->removePin();
   ScreenFrame& frame = mainWindow_->setContent(std::move(screen));
-  ++contentRun_;
   frame.addToFooter(std::make_unique<DownloadsButton>(downloads_, platform().files, platform().urls));
 }
 
 void AppDelegate::showLogin(const std::string& note) {
   stopCabinet();
-  auto showPin = guarded(weak_from_this(), [](AppDelegate& self) { self.showPin(false); });
+  state_.emplace<screens::SigningIn>();
+  auto showPin = guarded(weak_from_this(), [](AppDelegate& self) {
+    if (shell::next(phaseOf(self.state_), shell::Event::signedIn)) self.showPin(false);
+  });
   auto model = std::make_shared<std::weak_ptr<LoginModel>>();
   auto onLogin = [showPin, model](const std::string& token, const std::string& email) {
     // Stored even when the shell is gone. Any earlier sign-in goes first, so a token that
@@ -207,92 +224,90 @@ void AppDelegate::showLogin(const std::string& note) {
   auto login = LoginModel::create(note, onLogin);
   *model = login;
   setContent(std::make_unique<LoginView>(login, platform().urls));
-  screen_ = Screen::login;
   updateMenu();
 }
 
 void AppDelegate::showPin(bool unlock) {
-  // The model's callbacks count only while its screen is the one shown.
-  const unsigned shown = contentRun_ + 1;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
-  auto onDone = guarded(weak, [shown](AppDelegate& self) {
-    if (self.contentRun_ == shown) self.startCabinet();
-  });
+  // The model's answers count only while its screen is the one shown.
+  const Lifetime& shown = unlock ? state_.emplace<screens::Unlocking>().shown : state_.emplace<screens::ChoosingPin>().shown;
+  const auto done = unlock ? shell::Event::pinDone : shell::Event::pinSet;
+  auto onDone = shown.guard(guarded(weak, [done](AppDelegate& self) {
+    if (shell::next(phaseOf(self.state_), done)) self.startCabinet();
+  }));
   auto model = PinModel::create(unlock, onDone, onForgot(), platform());
   // The right PIN starts the page while the accepted PIN is still on screen.
-  model->onAccepted = guarded(weak, [shown](AppDelegate& self) {
-    if (self.contentRun_ == shown) self.openCabinet();
-  });
+  model->onAccepted = shown.guard(guarded(weak, &AppDelegate::openCabinet));
   setContent(std::make_unique<PinView>(model));
-  screen_ = unlock ? Screen::pinUnlock : Screen::pinCreate;
   updateMenu();
   // The engine starts while the PIN is typed, once the first screen is drawn.
-  if (unlock && engineReady_)
-    MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.warmUpCabinet(); }));
+  if (unlock && engine_ == Engine::ready) MainLoop::current().post(guarded(weak, &AppDelegate::warmUpCabinet));
 }
 
 void AppDelegate::warmUpCabinet() {
-  if (screen_ != Screen::pinUnlock || cabinet_ || warmCabinet_ || openedCabinet_) return;
+  auto* unlocking = std::get_if<screens::Unlocking>(&state_);
+  if (!unlocking || unlocking->warm || unlocking->opened) return;
   CabinetEngine* engine = CabinetEngine::loaded();
   auto token = engine ? store::readToken() : std::nullopt;
   if (!token) return;
-  warmToken_ = *token;
-  warmCabinet_ = engine->makeCabinet(*token, platform(), true);
-}
-
-void AppDelegate::dropWarmCabinet() {
-  warmToken_.clear();
-  if (warmCabinet_) ui::deleteLater(std::move(warmCabinet_));
+  unlocking->warmToken = *token;
+  unlocking->warm = CabinetSlot(engine->makeCabinet(*token, platform(), true));
 }
 
 std::function<void()> AppDelegate::onForgot() { return guarded(weak_from_this(), &AppDelegate::forgottenPin); }
 
 void AppDelegate::forgottenPin() { logout(shell::kNoteForgotPin); }
 
-void AppDelegate::openCabinet() {
-  if (openedCabinet_) return;
+CabinetSlot AppDelegate::makeCabinet() {
   auto token = store::readToken();
-  if (!token) return;  // startCabinet goes back to the sign-in
+  if (!token) return {};  // startCabinet goes back to the sign-in
   CabinetEngine* engine = CabinetEngine::get();
-  if (!engine) return;  // said on the standard error; the PIN screen stays
-  std::unique_ptr<Cabinet> view;
-  if (warmCabinet_ && warmToken_ == *token) view = std::move(warmCabinet_);
-  dropWarmCabinet();
-  if (!view) view = engine->makeCabinet(*token, platform(), false);
+  if (!engine) return {};  // said on the standard error; the PIN screen stays
+  CabinetSlot view;
+  if (auto* unlocking = std::get_if<screens::Unlocking>(&state_)) {
+    if (unlocking->warm && unlocking->warmToken == *token) view = CabinetSlot(unlocking->warm.take());
+    unlocking->warm.reset();
+    unlocking->warmToken.clear();
+  }
+  if (!view) view = CabinetSlot(engine->makeCabinet(*token, platform(), false));
   if (!downloadProgress_) downloadProgress_ = engine->makeDownloadProgress(downloads_);
-  view->delegate = this;
-  if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) view->setPageZoom(zoom);
-  view->onSound = guarded(weak_from_this(), [](AppDelegate& self) { self.router_->sound(); });
-  view->setDownloadProgress(downloadProgress_);
-  railWidth_ = 0;
-  view->release();
-  openedCabinet_ = std::move(view);
+  Cabinet& cabinet = *view.get();
+  cabinet.delegate = this;
+  router_->listen(cabinet);
+  if (double zoom = prefs::domain().real(prefs::keys::kZoom); zoom > 0) cabinet.setPageZoom(zoom);
+  cabinet.setDownloadProgress(downloadProgress_);
+  cabinet.release();
+  return view;
 }
 
-void AppDelegate::dropOpenedCabinet() {
-  if (!openedCabinet_) return;
-  openedCabinet_->delegate = nullptr;
-  openedCabinet_->stopLoading();
-  ui::deleteLater(std::move(openedCabinet_));
+void AppDelegate::openCabinet() {
+  auto* unlocking = std::get_if<screens::Unlocking>(&state_);
+  if (!unlocking || unlocking->opened) return;
+  CabinetSlot view = makeCabinet();
+  unlocking->rail = 0;
+  unlocking->opened = std::move(view);
 }
 
 void AppDelegate::startCabinet() {
-  auto token = store::readToken();
-  if (!token) {
+  if (!store::readToken()) {
     showLogin("");  // stops the cabinet first; no file is deleted
     return;
   }
-  openCabinet();
-  if (!openedCabinet_) return;
-  Cabinet* raw = openedCabinet_.get();
-  setContent(std::move(openedCabinet_));
-  cabinet_ = raw;
-  // What the page said of its rail before it was shown.
-  frame()->setRailWidth(railWidth_);
+  // The page opened behind the accepted PIN, with what it said of its rail meanwhile.
+  CabinetSlot view;
+  double rail = 0;
+  if (auto* unlocking = std::get_if<screens::Unlocking>(&state_)) {
+    view = std::move(unlocking->opened);
+    rail = unlocking->rail;
+  }
+  if (!view) view = makeCabinet();
+  if (!view) return;
+  Cabinet& cabinet = *view.get();
+  setContent(view.take());
+  state_.emplace<screens::AtCabinet>(ShownCabinet(cabinet));
+  frame()->setRailWidth(rail);
   // The popup's panel is built once the cabinet's first frame is out of the way.
   MainLoop::current().postIdle(guarded(weak_from_this(), [](AppDelegate& self) { self.router_->popup().prepare(); }));
-  screen_ = Screen::cabinet;
-  ++cabinetRun_;
   updateMenu();
   MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) {
     self.showSetupIfNeeded(guarded(self.weak_from_this(), [](AppDelegate& shell) {
@@ -302,25 +317,41 @@ void AppDelegate::startCabinet() {
 }
 
 void AppDelegate::stopCabinet() {
-  dropWarmCabinet();
-  dropOpenedCabinet();
+  if (auto* unlocking = std::get_if<screens::Unlocking>(&state_)) {
+    unlocking->warm.reset();
+    unlocking->warmToken.clear();
+    unlocking->opened.reset();
+  }
   router_->hidePopup();
   overlays_->endSetup();
-  if (cabinet_) {
-    cabinet_->stopLoading();
-    cabinet_->delegate = nullptr;
-  }
-  cabinet_ = nullptr;
+  if (shown()) state_.emplace<screens::SignedOut>();
   overlays_->removePin();
   router_->clearBadge();
-  if (platform().statusIcon) platform().statusIcon->setCounts(0, 0);
+  updateMenu();
+}
+
+void AppDelegate::overlaysChanged() {
+  ShownCabinet* shown = this->shown();
+  const bool pin = overlays_->pin() != nullptr;
+  if (shown) {
+    const auto phase = phaseOf(state_);
+    auto to = shell::next(phase, pin ? shell::Event::lock : shell::Event::unlocked);
+    if (to && *to != phase) {
+      ShownCabinet cabinet = std::move(*shown);
+      if (*to == shell::Phase::locked)
+        state_.emplace<screens::Locked>(std::move(cabinet));
+      else
+        state_.emplace<screens::AtCabinet>(std::move(cabinet));
+    }
+  }
   updateMenu();
 }
 
 void AppDelegate::updateMenu() {
+  const auto phase = phaseOf(state_);
   const bool pin = overlays_ && overlays_->pin();
-  menubar_.setCabinet(cabinet_ != nullptr, pin);
-  if (platform().statusIcon) platform().statusIcon->setLockEnabled(cabinet_ != nullptr && !pin);
+  menubar_.setCabinet(shell::cabinetShown(phase), pin);
+  if (platform().statusIcon) platform().statusIcon->setLockEnabled(shell::lockable(phase) && !pin);
   offerStatusReply();
 }
 
@@ -331,25 +362,27 @@ void AppDelegate::offerStatusReply() {
 }
 
 void AppDelegate::lock() {
-  if (!overlays_ || overlays_->pin() || !overlayArea()) return;
-  overlays_->lock(onForgot());
+  if (!overlays_ || !shell::next(phaseOf(state_), shell::Event::lock) || !overlayArea()) return;
+  overlays_->lock(onForgot());  // the overlay's change makes it Locked
   router_->hidePopup();
 }
 
 void AppDelegate::changePin() {
-  if (overlays_) overlays_->changePin(onForgot());  // while locked nothing is shown
+  // While locked nothing is shown.
+  if (overlays_ && shell::next(phaseOf(state_), shell::Event::changePin)) overlays_->changePin(onForgot());
 }
 
 void AppDelegate::showSetupIfNeeded(std::function<void()> then) {
   auto finish = [then] {
     if (then) then();
   };
-  if (!cabinet_ || !overlays_ || overlays_->setup()) return finish();
-  const unsigned asked = cabinetRun_;
-  SetupModel::needed(platform(), guarded(weak_from_this(), [asked, finish](AppDelegate& self,
-                                                                         std::optional<SetupModel::Step> step) {
+  ShownCabinet* shown = this->shown();
+  if (!shown || !overlays_ || overlays_->setup()) return finish();
+  auto sameCabinet = shown->run().guard([] { return true; });
+  SetupModel::needed(platform(), guarded(weak_from_this(), [sameCabinet, finish](AppDelegate& self,
+                                                                               std::optional<SetupModel::Step> step) {
     // Nothing when the cabinet was stopped or replaced meanwhile, or a card came up.
-    if (step && self.cabinetRun_ == asked && !self.overlays_->setup() && self.overlayArea()) {
+    if (step && sameCabinet() && !self.overlays_->setup() && self.overlayArea()) {
       auto made = std::make_shared<std::weak_ptr<SetupModel>>();
       auto model = SetupModel::create(*step, guarded(self.weak_from_this(), [made](AppDelegate& shell) {
         // Put off without a notification service: not asked again while this client runs.
@@ -380,7 +413,7 @@ MenuCommands AppDelegate::menuCommands() {
   });
   c.showDialogs = with([](AppDelegate& s) {
     s.mainWindow_->present();
-    if (s.cabinet_) s.cabinet_->open("#/dialogs");
+    if (Cabinet* cabinet = s.cabinet()) cabinet->open("#/dialogs");
   });
   c.quickReply = with([](AppDelegate& s) {
     if (s.router_) s.router_->popup().quickReply();
@@ -393,13 +426,14 @@ MenuCommands AppDelegate::menuCommands() {
     s.saveWindowState();
     if (s.app_) s.app_->quit();
   });
-  c.hasCabinet = with([](AppDelegate& s) { return s.cabinet_ != nullptr; });
+  c.hasCabinet = with([](AppDelegate& s) { return s.cabinet() != nullptr; });
   c.lock = with([](AppDelegate& s) { s.lock(); });
   c.changePin = with([](AppDelegate& s) { s.changePin(); });
-  c.reload = with([](AppDelegate& s) { s.cabinet_->load(); });
-  c.zoomIn = with([](AppDelegate& s) { s.cabinet_->zoom(0.1); });
-  c.zoomOut = with([](AppDelegate& s) { s.cabinet_->zoom(-0.1); });
-  c.zoomReset = with([](AppDelegate& s) { s.cabinet_->zoom(std::nullopt); });
+  // Offered only while a cabinet is shown.
+  c.reload = with([](AppDelegate& s) { s.cabinet()->load(); });
+  c.zoomIn = with([](AppDelegate& s) { s.cabinet()->zoom(0.1); });
+  c.zoomOut = with([](AppDelegate& s) { s.cabinet()->zoom(-0.1); });
+  c.zoomReset = with([](AppDelegate& s) { s.cabinet()->zoom(std::nullopt); });
   return c;
 }
 
@@ -410,12 +444,6 @@ void AppDelegate::logout(const std::string& note) {
   }
   shell::wipeSignIn();
   showLogin(note);
-}
-
-void AppDelegate::cabinetBadge(long long count) { router_->badge(count); }
-
-void AppDelegate::cabinetCounts(long long unread, long long inbox) {
-  if (platform().statusIcon) platform().statusIcon->setCounts(unread, inbox);
 }
 
 void AppDelegate::connectStatusIcon() {
@@ -441,8 +469,9 @@ void AppDelegate::connectStatusIcon() {
 }
 
 void AppDelegate::cabinetRail(double width) {
-  railWidth_ = width;
-  if (!cabinet_) return;  // a cabinet not shown yet: its frame takes the width
+  // A cabinet not shown yet: its frame takes the width.
+  if (auto* unlocking = std::get_if<screens::Unlocking>(&state_)) unlocking->rail = width;
+  if (!shown()) return;
   if (auto* frame = this->frame()) frame->setRailWidth(width);
 }
 
@@ -453,20 +482,12 @@ void AppDelegate::cabinetSignedOut(const std::string& note) {
   showLogin(note);
 }
 
-void AppDelegate::cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                                const std::optional<IncomingMessage>& message) {
-  router_->notify(title, body, route, message);
-}
-
-void AppDelegate::cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) {
-  router_->actionResult(req, ok, message);
-}
-
 void AppDelegate::startSelfTest() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   SelfTestBindings b;
   b.webView = guarded(weak, [](AppDelegate& self) -> WebKitWebView* {
-    return self.cabinet_ && !self.overlays_->pin() ? self.cabinet_->web() : nullptr;
+    Cabinet* cabinet = self.cabinet();
+    return cabinet && !self.overlays_->pin() ? cabinet->web() : nullptr;
   });
   b.lock = guarded(weak, &AppDelegate::lock);
   b.logout = guarded(weak, [](AppDelegate& self) { self.logout(""); });

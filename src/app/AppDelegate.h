@@ -11,6 +11,7 @@
 
 #include "alerts/rules/AlertRules.h"
 #include "app/Menus.h"
+#include "app/ShellStates.h"
 #include "app/rules/LockWatch.h"
 #include "cabinet/CabinetDelegate.h"
 #include "platform/core/Platform.h"
@@ -18,7 +19,6 @@
 class AlertPresenter;
 class AlertRouter;
 class AppWindows;
-class Cabinet;
 class DownloadProgress;
 class DownloadsModel;
 class MainWindow;
@@ -30,7 +30,8 @@ class Timer;
 
 // The client's controlling object: decides what the main window shows — sign-in, PIN or
 // cabinet, with overlays over the cabinet for locking and setup — and hands the window, the
-// overlays and the alerts to the helpers it owns. Lives for the whole process.
+// overlays and the alerts to the helpers it owns. Lives for the whole process. What is on
+// screen is one state of ShellState, which holds what that screen owns.
 class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
   // What the shell works with; tests put fakes in.
@@ -52,13 +53,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void reopen();
   void saveWindowState();
 
-  void showLogin(const std::string& note);
-  void showPin(bool unlock);
+  // The cabinet with the stored token, in place of whatever is shown; without a token the
+  // sign-in.
   void startCabinet();
-  // The cabinet made (or the warm one taken), wired to the shell and loading, not shown yet.
-  void openCabinet();
-  void warmUpCabinet();
-  void dropWarmCabinet();
+  // No cabinet any more, shown or behind the PIN, no card over it, no count; a screen follows.
   void stopCabinet();
   void lock();
   void logout(const std::string& note);
@@ -68,20 +66,15 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void changePin();
 
   // CabinetDelegate
-  void cabinetBadge(long long count) override;
-  void cabinetCounts(long long unread, long long inbox) override;
-  void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                     const std::optional<IncomingMessage>& message) override;
-  void cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override;
   void cabinetRail(double width) override;
   void cabinetSignedOut(const std::string& note) override;
 
   // What is on screen, for the self-test report and tests.
-  enum class Screen { none, login, pinCreate, pinUnlock, cabinet };
-  Screen screen() const { return screen_; }
+  using Screen = shell::Screen;
+  Screen screen() const { return shell::screenOf(phaseOf(state_)); }
   Gtk::ApplicationWindow& window();
   ScreenFrame* frame();
-  Cabinet* cabinet() { return cabinet_; }
+  Cabinet* cabinet();
   Gtk::Widget* lockView();
   Gtk::Widget* setupView();
   const std::optional<std::string>& badge() const;
@@ -95,7 +88,16 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
  private:
   AppDelegate(Glib::RefPtr<Gtk::Application> app, Collaborators collaborators);
   void setContent(std::unique_ptr<Gtk::Widget> screen);
-  void dropOpenedCabinet();
+  void showLogin(const std::string& note);
+  void showPin(bool unlock);
+  // The cabinet made (or the warm one taken), wired to the shell and loading, not shown yet;
+  // empty without a token or an engine.
+  CabinetSlot makeCabinet();
+  // The right PIN: the page starts behind it.
+  void openCabinet();
+  void warmUpCabinet();
+  // Locked while a PIN lies over the cabinet, back at the cabinet once it is gone.
+  void overlaysChanged();
   void watchForLocking();
   void forgottenPin();
   std::function<void()> onForgot();
@@ -110,6 +112,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // The items that need a cabinet follow what is on screen.
   void updateMenu();
   Gtk::Overlay* overlayArea();
+  ShownCabinet* shown();
   const Platform& platform() const { return collaborators_.platform; }
 
   Glib::RefPtr<Gtk::Application> app_;
@@ -119,24 +122,15 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   std::unique_ptr<MainWindow> mainWindow_;
   std::shared_ptr<OverlayStack> overlays_;
   std::shared_ptr<AlertRouter> router_;
-  Cabinet* cabinet_ = nullptr;  // owned by the frame while present
-  // Started while the unlock screen is up, shown by the right PIN; its token to check.
-  std::unique_ptr<Cabinet> warmCabinet_;
-  std::string warmToken_;
-  // Loading since the right PIN, shown once the accepted PIN has been seen.
-  std::unique_ptr<Cabinet> openedCabinet_;
-  double railWidth_ = 0;  // the page's last word on its rail
-  unsigned contentRun_ = 0;  // counts the screens set as the window's content
+  ShellState state_;
   std::shared_ptr<SelfTest> selfTest_;
   std::shared_ptr<DownloadsModel> downloads_;
   std::shared_ptr<DownloadProgress> downloadProgress_;
   std::shared_ptr<shell::LockWatch> lockWatch_;  // locks with the desktop and after the idle time
   Menubar menubar_;
-  unsigned cabinetRun_ = 0;
-  bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there  // tells a replaced cabinet from the one a setup check asked about
-  Screen screen_ = Screen::none;
-  bool engineAsked_ = false;
-  bool engineReady_ = false;  // the web engine may be used: loaded, or its first screen drawn
+  bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there
+  enum class Engine { notAsked, loading, ready };  // ready: loaded, or its first screen drawn
+  Engine engine_ = Engine::notAsked;
   std::shared_ptr<Timer> refocusTimer_;
   static constexpr double kRefocusDelay = 0.5;
 };

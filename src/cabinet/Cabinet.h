@@ -18,6 +18,7 @@ typedef struct _WebKitWebView WebKitWebView;
 class Cabinet : public Gtk::Overlay {
  public:
   CabinetDelegate* delegate = nullptr;  // the shell; not owned, cleared by the shell
+  std::weak_ptr<CabinetAlerts> alerts;  // the alert router
   std::function<void()> onSound;        // plays the chime; called even without a delegate
 
   // The base URL's "app" page, as the operator asks for it.

@@ -673,9 +673,10 @@ void CabinetView::receive(const std::string& json) {
 }
 
 void CabinetView::handle(const cabinet::BadgeMessage& message) {
-  if (!delegate) return;
-  delegate->cabinetBadge(message.count);
-  delegate->cabinetCounts(message.unread, message.inbox);
+  if (auto to = alerts.lock()) {
+    to->badge(message.count);
+    to->counts(message.unread, message.inbox);
+  }
 }
 
 void CabinetView::handle(const cabinet::SoundMessage&) {
@@ -683,11 +684,11 @@ void CabinetView::handle(const cabinet::SoundMessage&) {
 }
 
 void CabinetView::handle(const cabinet::NotifyMessage& message) {
-  if (delegate) delegate->cabinetNotify(message.title, message.body, message.route, message.message);
+  if (auto to = alerts.lock()) to->notify(message.title, message.body, message.route, message.message);
 }
 
 void CabinetView::handle(const cabinet::ActionResultMessage& message) {
-  if (delegate) delegate->cabinetActionResult(message.req, message.ok, message.message);
+  if (auto to = alerts.lock()) to->actionResult(message.req, message.ok, message.message);
 }
 
 void CabinetView::handle(const cabinet::RailMessage& message) {

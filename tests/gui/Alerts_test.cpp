@@ -37,6 +37,8 @@ class AlertsTest : public testing::Test {
     shell.reset();
     pumpPending();
   }
+  // Where the cabinet's page sends what it reports for the alerts.
+  CabinetAlerts& pageAlerts() { return *shell->cabinet()->alerts.lock(); }
   std::shared_ptr<AppDelegate> shell;
   std::shared_ptr<RecordingNotifier> notifier;
   std::shared_ptr<RecordingBadge> badge;
@@ -45,18 +47,18 @@ class AlertsTest : public testing::Test {
 
 TEST_F(AlertsTest, LookingAtTheCabinetSuppressesEverything) {
   front = {true, true, true, false};
-  shell->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+  pageAlerts().notify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
   EXPECT_TRUE(shell->notified().empty());
   EXPECT_TRUE(notifier->posted.empty());
   EXPECT_FALSE(shell->popup().model().message());
   front.windowMinimized = true;
-  shell->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+  pageAlerts().notify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
   EXPECT_EQ(shell->notified().size(), 1u);
 }
 
 TEST_F(AlertsTest, AnAlertRaisesPopupLogAndNotification) {
   std::string body(250, 'x');
-  shell->cabinetNotify("Анна", body, "#/dialogs/1", kMessage);
+  pageAlerts().notify("Анна", body, "#/dialogs/1", kMessage);
   ASSERT_EQ(notifier->posted.size(), 1u);
   EXPECT_EQ(notifier->posted[0].id, "#/dialogs/1");
   EXPECT_EQ(notifier->posted[0].route, "#/dialogs/1");
@@ -71,14 +73,14 @@ TEST_F(AlertsTest, AnAlertRaisesPopupLogAndNotification) {
 
   auto later = kMessage;
   later.id = "m2";
-  shell->cabinetNotify("Анна", "ещё", "#/dialogs/1", later);  // same route: same id
+  pageAlerts().notify("Анна", "ещё", "#/dialogs/1", later);  // same route: same id
   EXPECT_EQ(notifier->posted.size(), 2u);
   EXPECT_EQ(notifier->posted[1].id, "#/dialogs/1");
   EXPECT_EQ(shell->popup().model().message()->id, "m2");
 }
 
 TEST_F(AlertsTest, LockedOrWithoutAMessageThereIsNoPopup) {
-  shell->cabinetNotify("Quorix", "без id", "#/dialogs", std::nullopt);
+  pageAlerts().notify("Quorix", "без id", "#/dialogs", std::nullopt);
   EXPECT_FALSE(shell->popup().model().message());
   EXPECT_EQ(notifier->posted.size(), 1u);
   notifier->posted.clear();
@@ -86,14 +88,14 @@ TEST_F(AlertsTest, LockedOrWithoutAMessageThereIsNoPopup) {
   // Reset the log count for the locked case below.
   const size_t before = shell->notified().size();
   shell->lock();
-  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  pageAlerts().notify("Анна", "раз", "#/dialogs", kMessage);
   EXPECT_FALSE(shell->popup().model().message());
   EXPECT_EQ(notifier->posted.size(), 1u);
   EXPECT_EQ(shell->notified().size(), before + 1);
 }
 
 TEST_F(AlertsTest, LockAndSignOutHideThePopup) {
-  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  pageAlerts().notify("Анна", "раз", "#/dialogs", kMessage);
   ASSERT_TRUE(shell->popup().panel()->get_visible());
   shell->lock();
   EXPECT_FALSE(shell->popup().panel()->get_visible());
@@ -101,30 +103,30 @@ TEST_F(AlertsTest, LockAndSignOutHideThePopup) {
 }
 
 TEST_F(AlertsTest, OnlyReplyResultsReachThePopup) {
-  shell->cabinetNotify("Анна", "раз", "#/dialogs", kMessage);
+  pageAlerts().notify("Анна", "раз", "#/dialogs", kMessage);
   auto& model = shell->popup().model();
   model.setQuick(true);
   model.setText("ответ");
   model.send(*model.message());
   for (std::string other : {"", "answer", "Reply", "reply "}) {
-    shell->cabinetActionResult(other, true, std::nullopt);
+    pageAlerts().actionResult(other, true, std::nullopt);
     EXPECT_TRUE(model.sending()) << other;
   }
-  shell->cabinetActionResult("reply", false, "Не доставлено");
+  pageAlerts().actionResult("reply", false, "Не доставлено");
   EXPECT_EQ(model.error(), "Не доставлено");
-  shell->cabinetActionResult("reply", true, std::nullopt);
+  pageAlerts().actionResult("reply", true, std::nullopt);
   EXPECT_FALSE(model.message());
 }
 
 TEST_F(AlertsTest, BadgeIsPublished) {
-  shell->cabinetBadge(3);
-  shell->cabinetBadge(150);
-  shell->cabinetBadge(0);
+  pageAlerts().badge(3);
+  pageAlerts().badge(150);
+  pageAlerts().badge(0);
   ASSERT_EQ(badge->counts.size(), 3u);
   EXPECT_EQ(badge->counts[0], 3);
   EXPECT_EQ(badge->counts[1], 150);
   EXPECT_EQ(badge->counts[2], std::nullopt);
-  shell->cabinetBadge(5);
+  pageAlerts().badge(5);
   shell->stopCabinet();
   EXPECT_EQ(badge->counts.back(), std::nullopt);
   EXPECT_EQ(shell->badge(), std::nullopt);
@@ -134,13 +136,13 @@ TEST_F(AlertsTest, AReplyTypedInANotificationGoesThroughThePageAndAFailureComesU
   auto other = kMessage;
   other.id = "m2";
   other.visitor = "Борис";
-  shell->cabinetNotify("Борис", "Есть доставка?", "#/dialogs/m2", other);
+  pageAlerts().notify("Борис", "Есть доставка?", "#/dialogs/m2", other);
   shell->popup().model().onClose();
   ASSERT_FALSE(shell->popup().model().message());
   ASSERT_TRUE(notifier->responses.reply);
   notifier->responses.reply("#/dialogs/m2", "  Да, везём ");
   notifier->responses.reply("#/dialogs/unknown", "кому?");  // no such notification: nothing sent
-  shell->cabinetActionResult("reply", false, std::string("Не доставлено"));
+  pageAlerts().actionResult("reply", false, std::string("Не доставлено"));
   ASSERT_TRUE(shell->popup().model().message());
   EXPECT_EQ(shell->popup().model().message()->id, "m2");
   EXPECT_TRUE(shell->popup().model().quick());
@@ -151,12 +153,12 @@ TEST_F(AlertsTest, AReplyTypedInANotificationGoesThroughThePageAndAFailureComesU
   // A success of a notification's reply leaves the card alone.
   shell->popup().model().onClose();
   notifier->responses.reply("#/dialogs/m2", "Ещё раз");
-  shell->cabinetActionResult("reply", true, std::nullopt);
+  pageAlerts().actionResult("reply", true, std::nullopt);
   EXPECT_FALSE(shell->popup().model().message());
 }
 
 TEST_F(AlertsTest, TheSessionEndedWhileHiddenNotifiesOnceAndClearsTheCount) {
-  shell->cabinetBadge(3);
+  pageAlerts().badge(3);
   shell->cabinetSignedOut("Сессия закончилась — войдите снова");
   ASSERT_EQ(notifier->posted.size(), 1u);
   EXPECT_EQ(notifier->posted[0].title, "Сеанс завершён");

@@ -110,6 +110,7 @@ TEST_F(CabinetBridgeTest, SoundPlaysEvenWithoutTheShellAndNothingElseReachesIt) 
   EXPECT_EQ(chimes, 1);
 
   view->delegate = nullptr;
+  view->alerts.reset();
   delegate.calls.clear();
   script("post({type: 'badge', unread: 3}); post({type: 'notify', id: '1', tab: '2'});"
          "post({type: 'actionResult', req: 'reply', ok: true}); post({type: 'rail', width: 10});"

@@ -97,14 +97,14 @@ class PageServer {
   bool running_ = false;
 };
 
-// What the view told the shell, one line per call.
-class RecordingDelegate : public CabinetDelegate {
+// What the view told the shell and the alerts, one line per call.
+class RecordingDelegate : public CabinetDelegate, public CabinetAlerts {
  public:
   std::vector<std::string> calls;
 
-  void cabinetBadge(long long count) override { calls.push_back("badge " + std::to_string(count)); }
-  void cabinetNotify(const std::string& title, const std::string& body, const std::string& route,
-                     const std::optional<IncomingMessage>& message) override {
+  void badge(long long count) override { calls.push_back("badge " + std::to_string(count)); }
+  void notify(const std::string& title, const std::string& body, const std::string& route,
+              const std::optional<IncomingMessage>& message) override {
     std::string line = "notify " + title + "|" + body + "|" + route + "|";
     if (const auto& m = message)
       line += m->id + "|" + m->tab + "|" + m->visitor + "|" + m->site + "|" + m->body + "|" +
@@ -113,7 +113,7 @@ class RecordingDelegate : public CabinetDelegate {
       line += "(none)";
     calls.push_back(line);
   }
-  void cabinetActionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override {
+  void actionResult(const std::string& req, bool ok, const std::optional<std::string>& message) override {
     calls.push_back("actionResult " + req + " " + (ok ? "ok" : "failed") + " " + message.value_or("(none)"));
   }
   void cabinetRail(double width) override {
@@ -167,6 +167,7 @@ class CabinetTest : public testing::Test {
     window->set_default_size(800, 600);
     view = std::make_unique<CabinetView>(token, platform());
     view->delegate = &delegate;
+    view->alerts = alerts;
     window->set_child(*view);
     window->present();
     g_signal_connect(view->web(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -213,6 +214,8 @@ class CabinetTest : public testing::Test {
   PageServer server;
   std::shared_ptr<ManualLoop> loop;
   RecordingDelegate delegate;
+  // The view holds its alerts weakly; the recorder itself belongs to the fixture.
+  std::shared_ptr<CabinetAlerts> alerts{&delegate, [](CabinetAlerts*) {}};
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<RecordingFileManager> files = std::make_shared<RecordingFileManager>();
   std::shared_ptr<DesktopLock> desktopLock;  // none unless a test sets one

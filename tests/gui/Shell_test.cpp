@@ -75,6 +75,8 @@ class ShellTest : public testing::Test {
   T* screenAs() {
     return shell_->frame() ? dynamic_cast<T*>(&shell_->frame()->screen()) : nullptr;
   }
+  // Where the cabinet's page sends what it reports for the alerts.
+  CabinetAlerts& pageAlerts() { return *shell_->cabinet()->alerts.lock(); }
   loopback::ClosedPort closed_;
   std::shared_ptr<AppDelegate> shell_;
 };
@@ -319,14 +321,14 @@ TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
   };
   for (const Badge& b : std::vector<Badge>{{-1, std::nullopt}, {0, std::nullopt}, {1, "1"}, {7, "7"},
                                            {99, "99"}, {100, "99+"}, {150, "99+"}}) {
-    shell.cabinetBadge(b.count);
+    pageAlerts().badge(b.count);
     EXPECT_EQ(shell.badge(), b.label) << b.count;
   }
   for (auto [width, expected] : std::vector<std::pair<double, int>>{{-5, 0}, {0, 0}, {264, 264}}) {
     shell.cabinetRail(width);
     EXPECT_EQ(shell.frame()->railWidth(), expected) << width;
   }
-  shell.cabinetBadge(3);
+  pageAlerts().badge(3);
   shell.lock();  // a new overlay keeps the frame and the badge
   EXPECT_EQ(shell.frame()->railWidth(), 264);
   EXPECT_EQ(shell.badge(), "3");

@@ -37,6 +37,8 @@ class StatusIconShellTest : public testing::Test {
     shell_.reset();
     pumpPending();
   }
+  // Where the cabinet's page sends what it reports for the alerts.
+  CabinetAlerts& pageAlerts() { return *shell_->cabinet()->alerts.lock(); }
   loopback::ClosedPort closed_;
   std::shared_ptr<RecordingStatusIcon> icon_ = std::make_shared<RecordingStatusIcon>();
   std::shared_ptr<AppDelegate> shell_;
@@ -67,7 +69,7 @@ TEST_F(StatusIconShellTest, LockPutsThePinOverTheCabinetAndTheCountsFollowThePag
   icon_->onLock();  // no cabinet: nothing to lock
   EXPECT_EQ(shell_->lockView(), nullptr);
   shell_->startCabinet();
-  shell_->cabinetCounts(3, 1);
+  pageAlerts().counts(3, 1);
   icon_->onLock();
   EXPECT_NE(shell_->lockView(), nullptr);
   shell_->stopCabinet();
@@ -82,7 +84,7 @@ TEST_F(StatusIconShellTest, ReplyIsOfferedWhileACardWaitsAndOpensItsReplyField) 
   icon_->onReply();  // no card: nothing to answer
   EXPECT_FALSE(shell_->popup().model().quick());
 
-  shell_->cabinetNotify("Анна", "Здравствуйте", "#/dialogs/1",
+  pageAlerts().notify("Анна", "Здравствуйте", "#/dialogs/1",
                         IncomingMessage{"m1", "t1", "Анна", "shop.example", "Здравствуйте", false});
   ASSERT_TRUE(shell_->popup().model().message());
   EXPECT_TRUE(icon_->replyOffered);
