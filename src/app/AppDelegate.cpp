@@ -77,22 +77,7 @@ void AppDelegate::launch() {
     // Coming to the front is when a setup step may have become needed.
     MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.showSetupIfNeeded(); }));
   });
-  overlays_ = OverlayStack::create(platform(), guarded(weak, &AppDelegate::overlayArea));
-  overlays_->onChange = guarded(weak, &AppDelegate::overlaysChanged);
-  // Back to the page once nothing covers it.
-  overlays_->focusScreen = guarded(weak, [](AppDelegate& self, Gtk::Widget&) {
-    if (Cabinet* cabinet = self.cabinet(); cabinet && cabinet->web()) gtk_widget_grab_focus(GTK_WIDGET(cabinet->web()));
-  });
-  AlertRouter::Links links;
-  links.notifier = collaborators_.platform.notifier;
-  links.badge = collaborators_.platform.badge;
-  links.quiet = collaborators_.platform.quiet;
-  links.statusIcon = collaborators_.platform.statusIcon;
-  links.chime = [beep = platform().beep] { chime::play(beep); };
-  links.foreground = collaborators_.foreground;
-  links.cabinet = guarded(weak, &AppDelegate::cabinet);
-  links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
-  router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
+  makeOverlaysAndAlerts();
   watchForLocking();
 
   // Where the engine is linked in it is there already; the program loads it once the first
@@ -111,6 +96,26 @@ void AppDelegate::launch() {
     mainWindow_->afterFirstFrame(guarded(weak, &AppDelegate::firstFrameDrawn));
     MainLoop::current().after(2.0, guarded(weak, &AppDelegate::firstFrameDrawn));
   }
+}
+
+void AppDelegate::makeOverlaysAndAlerts() {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  overlays_ = OverlayStack::create(platform(), guarded(weak, &AppDelegate::overlayArea));
+  overlays_->onChange = guarded(weak, &AppDelegate::overlaysChanged);
+  // Back to the page once nothing covers it.
+  overlays_->focusScreen = guarded(weak, [](AppDelegate& self, Gtk::Widget&) {
+    if (Cabinet* cabinet = self.cabinet(); cabinet && cabinet->web()) gtk_widget_grab_focus(GTK_WIDGET(cabinet->web()));
+  });
+  AlertRouter::Links links;
+  links.notifier = collaborators_.platform.notifier;
+  links.badge = collaborators_.platform.badge;
+  links.quiet = collaborators_.platform.quiet;
+  links.statusIcon = collaborators_.platform.statusIcon;
+  links.chime = [beep = platform().beep] { chime::play(beep); };
+  links.foreground = collaborators_.foreground;
+  links.cabinet = guarded(weak, &AppDelegate::cabinet);
+  links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
+  router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
 }
 
 // A reader that has just come, or that met this program only now, has missed the focus that
@@ -193,8 +198,6 @@ Gtk::Overlay* AppDelegate::overlayArea() {
   return shown() && frame ? &frame->area() : nullptr;
 }
 
-// Called once the new state is in place: the overlays that go with the old frame leave no
-// trace in it.
 void AppDelegate::setContent(std::unique_ptr<Gtk::Widget> screen) {
   // The new frame replaces the old one with every overlay on it.
   overlays_->removeSetup();
@@ -331,18 +334,14 @@ void AppDelegate::stopCabinet() {
 }
 
 void AppDelegate::overlaysChanged() {
-  ShownCabinet* shown = this->shown();
-  const bool pin = overlays_->pin() != nullptr;
-  if (shown) {
-    const auto phase = phaseOf(state_);
-    auto to = shell::next(phase, pin ? shell::Event::lock : shell::Event::unlocked);
-    if (to && *to != phase) {
-      ShownCabinet cabinet = std::move(*shown);
-      if (*to == shell::Phase::locked)
-        state_.emplace<screens::Locked>(std::move(cabinet));
-      else
-        state_.emplace<screens::AtCabinet>(std::move(cabinet));
-    }
+  // A PIN laid over the cabinet locks it; its going unlocks it.
+  const auto event = overlays_->pin() ? shell::Event::lock : shell::Event::unlocked;
+  if (ShownCabinet* shown = this->shown(); shown && shell::next(phaseOf(state_), event)) {
+    ShownCabinet cabinet = std::move(*shown);
+    if (event == shell::Event::lock)
+      state_.emplace<screens::Locked>(std::move(cabinet));
+    else
+      state_.emplace<screens::AtCabinet>(std::move(cabinet));
   }
   updateMenu();
 }

@@ -96,6 +96,8 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // The right PIN: the page starts behind it.
   void openCabinet();
   void warmUpCabinet();
+  // The cards over the cabinet and where its alerts go, both following the state.
+  void makeOverlaysAndAlerts();
   // Locked while a PIN lies over the cabinet, back at the cabinet once it is gone.
   void overlaysChanged();
   void watchForLocking();

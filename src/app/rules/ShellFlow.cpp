@@ -2,41 +2,36 @@
 
 namespace shell {
 
+namespace {
+
+struct Step {
+  Phase from;
+  Event event;
+  Phase to;
+};
+
+constexpr Step kSteps[] = {
+    {Phase::signedOut, Event::launchedSignedIn, Phase::unlocking},
+    {Phase::signedOut, Event::launchedSignedOut, Phase::signingIn},
+    // The token is stored even after its screen went; the new PIN follows only on it.
+    {Phase::signingIn, Event::signedIn, Phase::choosingPin},
+    {Phase::choosingPin, Event::pinSet, Phase::cabinet},
+    {Phase::unlocking, Event::pinAccepted, Phase::unlocking},
+    {Phase::unlocking, Event::engineReady, Phase::unlocking},
+    {Phase::unlocking, Event::pinDone, Phase::cabinet},
+    {Phase::cabinet, Event::lock, Phase::locked},
+    {Phase::cabinet, Event::changePin, Phase::locked},
+    {Phase::locked, Event::unlocked, Phase::cabinet},
+};
+
+}  // namespace
+
 std::optional<Phase> next(Phase now, Event event) {
-  switch (event) {
-    case Event::launchedSignedIn:
-      if (now == Phase::signedOut) return Phase::unlocking;
-      break;
-    case Event::launchedSignedOut:
-      if (now == Phase::signedOut) return Phase::signingIn;
-      break;
-    case Event::signedIn:
-      // Stored even after the screen went; the PIN follows only from the sign-in screen.
-      if (now == Phase::signingIn) return Phase::choosingPin;
-      break;
-    case Event::pinSet:
-      if (now == Phase::choosingPin) return Phase::cabinet;
-      break;
-    case Event::pinAccepted:
-    case Event::engineReady:
-      if (now == Phase::unlocking) return Phase::unlocking;
-      break;
-    case Event::pinDone:
-      if (now == Phase::unlocking) return Phase::cabinet;
-      break;
-    case Event::cabinetAsked:
-      return Phase::cabinet;  // a new cabinet replaces whatever was shown
-    case Event::noToken:
-    case Event::signedOut:
-      return Phase::signingIn;
-    case Event::lock:
-    case Event::changePin:
-      if (lockable(now)) return Phase::locked;
-      break;
-    case Event::unlocked:
-      if (now == Phase::locked) return Phase::cabinet;
-      break;
-  }
+  // From any state: a new cabinet replaces whatever was shown, a sign-out leads to the sign-in.
+  if (event == Event::cabinetAsked) return Phase::cabinet;
+  if (event == Event::noToken || event == Event::signedOut) return Phase::signingIn;
+  for (const Step& step : kSteps)
+    if (step.from == now && step.event == event) return step.to;
   return std::nullopt;
 }
 
