@@ -94,6 +94,9 @@ void SettingsModel::setLockWithDesktop(bool on) { store(keys::kLockWithDesktop, 
 bool SettingsModel::lockBeforeSleep() const { return flag(keys::kLockBeforeSleep).value_or(true); }
 void SettingsModel::setLockBeforeSleep(bool on) { store(keys::kLockBeforeSleep, on); }
 
+bool SettingsModel::fingerprint() const { return flag(keys::kFingerprint).value_or(true); }
+void SettingsModel::setFingerprint(bool on) { store(keys::kFingerprint, on); }
+
 double SettingsModel::zoom() const {
   auto value = storage_.get ? storage_.get(keys::kZoom) : std::nullopt;
   if (!value || value->is_null()) return 1.0;

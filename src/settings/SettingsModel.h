@@ -44,6 +44,9 @@ class SettingsModel : public Observable {
   void setLockWithDesktop(bool on);
   bool lockBeforeSleep() const;
   void setLockBeforeSleep(bool on);
+  // Unlocking by fingerprint where a reader is set up (on unless turned off).
+  bool fingerprint() const;
+  void setFingerprint(bool on);
 
   double zoom() const;
   void setZoom(double zoom);
