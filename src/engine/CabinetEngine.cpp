@@ -6,11 +6,10 @@
 #include <climits>
 #include <cstdio>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/core/MainLoop.h"
+#include "platform/core/Worker.h"
 
 namespace {
 
@@ -73,16 +72,15 @@ CabinetEngine* CabinetEngine::get() {
 
 void CabinetEngine::load(std::function<void(CabinetEngine*)> done) {
   if (current || tried) return MainLoop::current().post([done] { done(current); });
-  auto job = [done] {
-    auto why = std::make_shared<std::string>();
-    Entry entry = open(*why);
-    MainLoop::current().post([done, entry, why] { done(settle(entry, *why)); });
+  struct Opened {
+    Entry entry;
+    std::string why;
   };
-  try {
-    std::thread(job).detach();
-  } catch (const std::system_error&) {
-    job();  // no thread to be had: here, then
-  }
+  worker::run([] {
+    Opened opened{nullptr, {}};
+    opened.entry = open(opened.why);
+    return opened;
+  }, [done](const Opened& opened) { done(settle(opened.entry, opened.why)); });
 }
 
 CabinetEngine* CabinetEngine::loaded() { return current; }

@@ -1,11 +1,9 @@
 #include "service/API.h"
 
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "BuildConfig.h"
-#include "platform/core/MainLoop.h"
+#include "platform/core/Worker.h"
 #include "service/ClientIdentity.h"
 #include "service/HttpTransport.h"
 #include "service/ReplyMapping.h"
@@ -141,23 +139,9 @@ APIResult requestSync(const std::string& path, const std::string& method,
 void request(const std::string& path, const std::string& method,
              std::optional<nlohmann::json> body, std::optional<std::string> token,
              std::function<void(APIResult)> done) {
-  // Shared so the completion survives a thread that could not be started.
-  auto finish = std::make_shared<std::function<void(APIResult)>>(std::move(done));
-  auto work = [path, method, body = std::move(body), token = std::move(token), finish] {
-    APIResult result = requestSync(path, method, body, token);
-    MainLoop::current().post([finish, result = std::move(result)] {
-      // Taken out so that what the completion holds is released here, on the main thread,
-      // not whenever the worker happens to end.
-      auto run = std::move(*finish);
-      *finish = nullptr;
-      if (run) run(result);
-    });
-  };
-  try {
-    std::thread(std::move(work)).detach();
-  } catch (const std::system_error&) {
-    MainLoop::current().post([finish] { (*finish)(APIError{0, "offline", offlineMessage()}); });
-  }
+  worker::run([path, method, body = std::move(body), token = std::move(token)] {
+    return requestSync(path, method, body, token);
+  }, std::move(done));
 }
 
 }  // namespace api

@@ -1,10 +1,9 @@
 #include "signin/PinModel.h"
 
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/core/MainLoop.h"
+#include "platform/core/Worker.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
@@ -13,28 +12,6 @@
 namespace {
 constexpr double kAcceptedPause = 0.25;
 constexpr double kRejectedPause = 0.5;
-
-// The key derivation takes a tenth of a second or more: it runs on a thread of its own and
-// the outcome comes back as a task on the main loop.
-template <class Result>
-void offMainThread(std::function<Result()> work, std::function<void(Result)> done) {
-  // The completion holds the model; it is let go on the main thread, never by the worker.
-  auto finish = std::make_shared<std::function<void(Result)>>(std::move(done));
-  auto job = [work = std::move(work), finish]() mutable {
-    Result result = work();
-    MainLoop::current().post([finish = std::move(finish), result] {
-      auto run = std::move(*finish);
-      *finish = nullptr;
-      if (run) run(result);
-    });
-  };
-  try {
-    std::thread(job).detach();
-  } catch (const std::system_error&) {
-    job();  // no thread to be had: the same work, here
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<PinModel> PinModel::create(bool unlock, std::function<void()> onDone, std::function<void()> onForgot,
@@ -79,16 +56,14 @@ void PinModel::entered(const std::string& pin) {
       }
       if (busy_) break;
       assign(busy_, true);
-      auto self = shared_from_this();
-      offMainThread<bool>([pin] { return store::setPin(pin); }, [self](bool ok) { self->stored(ok); });
+      // A model whose screen is gone takes no outcome; the PIN is stored all the same.
+      worker::run(weak_from_this(), [pin] { return store::setPin(pin); }, &PinModel::stored);
       break;
     }
     case Mode::unlock: {
       if (busy_) break;
       assign(busy_, true);
-      auto self = shared_from_this();
-      offMainThread<store::PinCheck>([pin] { return store::verifyPin(pin); },
-                                     [self](store::PinCheck result) { self->checked(result); });
+      worker::run(weak_from_this(), [pin] { return store::verifyPin(pin); }, &PinModel::checked);
       break;
     }
   }
