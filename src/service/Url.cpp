@@ -1,15 +1,15 @@
 #include "service/Url.h"
 
+#include <glib.h>
+
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-// Where the pieces of a URL text begin and end.
+// Where the path of a URL text begins and ends; the tail ("?query#fragment") starts at its end.
 struct Layout {
-  size_t schemeEnd = std::string::npos;  // index of ":" ending the scheme, or npos for a relative reference
-  size_t authorityBegin = std::string::npos, authorityEnd = std::string::npos;
-  size_t pathBegin = 0, pathEnd = 0;  // the tail ("?query#fragment") starts at pathEnd
+  size_t pathBegin = 0, pathEnd = 0;
 };
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -40,18 +40,13 @@ Layout locate(const std::string& text) {
   size_t stop = text.find_first_of(":/?#");
   if (stop != std::string::npos && stop > 0 && text[stop] == ':' &&
       std::isalpha(static_cast<unsigned char>(text[0])) != 0) {
-    bool ok = true;
-    for (size_t i = 0; i < stop; ++i) ok = ok && isSchemeChar(text[i]);
-    if (ok) {
-      at.schemeEnd = stop;
-      pos = stop + 1;
-    }
+    bool scheme = true;
+    for (size_t i = 0; i < stop; ++i) scheme = scheme && isSchemeChar(text[i]);
+    if (scheme) pos = stop + 1;
   }
   if (text.compare(pos, 2, "//") == 0) {
-    at.authorityBegin = pos + 2;
-    at.authorityEnd = text.find_first_of("/?#", at.authorityBegin);
-    if (at.authorityEnd == std::string::npos) at.authorityEnd = text.size();
-    pos = at.authorityEnd;
+    pos = text.find_first_of("/?#", pos + 2);
+    if (pos == std::string::npos) pos = text.size();
   }
   at.pathBegin = pos;
   at.pathEnd = text.find_first_of("?#", pos);
@@ -59,48 +54,40 @@ Layout locate(const std::string& text) {
   return at;
 }
 
-// host[:port] after any user info; false when it is malformed.
-bool splitAuthority(const std::string& authority, Url& url) {
-  size_t at = authority.rfind('@');
-  std::string hostPort = at == std::string::npos ? authority : authority.substr(at + 1);
-  std::string rest;
-  if (!hostPort.empty() && hostPort[0] == '[') {
-    size_t close = hostPort.find(']');
-    if (close == std::string::npos) return false;
-    url.host = hostPort.substr(0, close + 1);
-    rest = hostPort.substr(close + 1);
-  } else {
-    size_t colon = hostPort.find(':');
-    url.host = hostPort.substr(0, colon);
-    if (colon != std::string::npos) rest = hostPort.substr(colon);
-  }
-  if (url.host.find_first_of("[]") != std::string::npos && url.host[0] != '[') return false;
-  if (rest.empty()) return true;
-  if (rest[0] != ':') return false;
-  std::string digits = rest.substr(1);
-  if (digits.empty()) return true;  // "host:" names no port
-  if (digits.size() > 5) return false;
-  for (char c : digits)
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-  int port = std::stoi(digits);
-  if (port > 65535) return false;
-  url.port = port;
-  return true;
+// The host as the same-origin checks compare it: lower case, an IPv6 literal in its brackets
+// (with its zone's "%" escaped again); nothing when no host holds it.
+std::optional<std::string> comparableHost(const char* host) {
+  if (!host) return std::string();
+  std::string out = lower(host);
+  if (out.find_first_of("@[]") != std::string::npos) return std::nullopt;
+  if (out.find(':') == std::string::npos) return out;
+  std::string literal = "[";
+  for (char c : out) literal += c == '%' ? std::string("%25") : std::string(1, c);
+  return literal + "]";
 }
 
 }  // namespace
 
 std::optional<Url> Url::parse(const std::string& text) {
   if (text.empty() || !allowedCharacters(text)) return std::nullopt;
-  Layout at = locate(text);
+  // The parts the same-origin checks compare come from GLib; the path and query are kept as
+  // written (GLib would rewrite their escapes).
+  char* scheme = nullptr;
+  char* host = nullptr;
+  int port = -1;
+  if (!g_uri_split(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), &scheme, nullptr, &host,
+                   &port, nullptr, nullptr, nullptr, nullptr))
+    return std::nullopt;
+  auto hostName = comparableHost(host);
   Url url;
+  url.scheme = scheme ? lower(scheme) : std::string();
+  g_free(scheme);
+  g_free(host);
+  if (!hostName) return std::nullopt;
+  url.host = *hostName;
+  if (port >= 0) url.port = port;
   url.text = text;
-  if (at.schemeEnd != std::string::npos) url.scheme = lower(text.substr(0, at.schemeEnd));
-  if (at.authorityBegin != std::string::npos) {
-    if (!splitAuthority(text.substr(at.authorityBegin, at.authorityEnd - at.authorityBegin), url))
-      return std::nullopt;
-    url.host = lower(url.host);
-  }
+  Layout at = locate(text);
   url.path = text.substr(at.pathBegin, at.pathEnd - at.pathBegin);
   if (at.pathEnd < text.size() && text[at.pathEnd] == '?') {
     size_t end = text.find('#', at.pathEnd);

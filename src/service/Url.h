@@ -2,8 +2,9 @@
 #include <optional>
 #include <string>
 
-// A URL split into the parts the client needs. Parsing is lenient in the way the platform's
-// URL type is: a text without a scheme is a relative reference (no host).
+// A URL split into the parts the client needs, by GLib's URI parser: a text without a scheme
+// is a relative reference (no host). The host is unescaped and in lower case, as the web
+// engine compares it; the path and query are as written.
 struct Url {
   std::string scheme;  // lower case; empty for a relative reference
   std::string host;    // lower case; empty when none

@@ -9,7 +9,8 @@ TEST(Url, RefusesTextsNoUrlHolds) {
                            "https://h/\nx", std::string("https://h/\0", 11), "https://h/\x7f",
                            "https://h/%", "https://h/%4", "https://h/%zz", "https://h/<x>",
                            "https://h/{x}", "https://h/\xd0\xb9", "https://h:port",
-                           "https://h:123456", "https://h:70000", "https://[::1", "https://h]/"})
+                           "https://h:123456", "https://h:70000", "https://[::1", "https://h]/",
+                           "https://a@b@c/", "https://[::1]x/"})
     EXPECT_FALSE(Url::parse(text).has_value()) << text;
 }
 
@@ -30,6 +31,9 @@ TEST(Url, SplitsIntoParts) {
       {"/api/x?q", "", "", std::nullopt, "/api/x", "q"},
       {"//h.example/p", "", "h.example", std::nullopt, "/p", ""},
       {"mailto:op@example.com", "mailto", "", std::nullopt, "op@example.com", ""},
+      // An escaped host is compared as the web engine reads it; the path stays as written.
+      {"https://App%2Equorix.ru/%7e?%7e", "https", "app.quorix.ru", std::nullopt, "/%7e", "%7e"},
+      {"http://[FE80::1%25eth0]:81/", "http", "[fe80::1%25eth0]", 81, "/", ""},
   };
   for (const auto& c : cases) {
     auto url = Url::parse(c.text);
