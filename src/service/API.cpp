@@ -106,7 +106,7 @@ APIResult requestSync(const std::string& path, const std::string& method,
   using httptransport::Failure;
   const std::string host = service.host.empty() ? builtInHost() : service.host;
   bool certificate = false;
-  for (auto route : {httptransport::Route::Direct, httptransport::Route::System}) {
+  for (auto route : {httptransport::Route::direct, httptransport::Route::system}) {
     auto outcome = httptransport::exchange(request, route, kAttemptTimeout);
     if (auto* reply = std::get_if<httptransport::Reply>(&outcome)) return mapReply(reply->status, reply->body, path);
     switch (std::get<Failure>(outcome)) {

@@ -159,7 +159,7 @@ List headerList(const Request& request) {
 }
 
 bool setRoute(CURL* h, const std::string& url, Route route) {
-  if (route == Route::Direct) {
+  if (route == Route::direct) {
     return curl().setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
            curl().setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   }

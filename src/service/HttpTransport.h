@@ -40,8 +40,8 @@ using Outcome = std::variant<Reply, Failure>;
 inline constexpr size_t kMaxReplyBytes = 1 << 20;
 
 enum class Route {
-  Direct,  // no proxy at all, whatever the system or the environment says
-  System,  // the desktop's proxy settings, else curl's proxy environment variables
+  direct,  // no proxy at all, whatever the system or the environment says
+  system,  // the desktop's proxy settings, else curl's proxy environment variables
 };
 
 // Sends one request; a reply of any status, or why none came.
