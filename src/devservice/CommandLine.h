@@ -14,7 +14,7 @@ struct Launch {
   std::string sessionsFile;  // empty: sessions end with the process
 };
 
-// The arguments after the program name. Flags take their value as the next argument or
+// The arguments after the program name, read by GLib's option parser. Flags take their value as the next argument or
 // after "=". A complaint (one line) when they do not make sense.
 std::variant<Launch, std::string> parseCommandLine(const std::vector<std::string>& args);
 

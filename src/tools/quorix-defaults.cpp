@@ -9,6 +9,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <glib.h>
 
 #include "BuildConfig.h"
 #include "store/Prefs.h"
@@ -68,28 +71,61 @@ int write(PrefsDomain& d, const std::string& key, const std::string& type, const
   return 0;
 }
 
+// The options before the verb, by GLib's parser: only `--help` or `--version`, alone. It stops
+// at the verb, so a value such as "-4" or "--x" after it stays a value.
+struct Options {
+  gboolean help = FALSE, version = FALSE;
+  std::vector<std::string> rest;  // the verb and what follows
+  bool understood = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  const GOptionEntry entries[] = {{"help", 0, 0, G_OPTION_ARG_NONE, &options.help, nullptr, nullptr},
+                                  {"version", 0, 0, G_OPTION_ARG_NONE, &options.version, nullptr, nullptr},
+                                  {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+  GOptionContext* context = g_option_context_new(nullptr);
+  g_option_context_set_help_enabled(context, FALSE);
+  g_option_context_set_strict_posix(context, TRUE);
+  g_option_context_add_main_entries(context, entries, nullptr);
+  std::vector<gchar*> given(argv, argv + argc);
+  given.push_back(nullptr);
+  gchar** parsed = g_strdupv(given.data());
+  options.understood = g_option_context_parse_strv(context, &parsed, nullptr);
+  g_option_context_free(context);
+  for (gchar** left = parsed + 1; *left; ++left) options.rest.emplace_back(*left);
+  g_strfreev(parsed);
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") return std::cout << kUsage, 0;
-  if (argc == 2 && std::string(argv[1]) == "--version")
+  Options options = parseOptions(argc, argv);
+  if (!options.understood || (options.help && options.version)) return usage();
+  if (options.help || options.version) {
+    if (!options.rest.empty()) return usage();
+    if (options.help) return std::cout << kUsage, 0;
     return std::cout << "quorix-defaults " << (*buildconfig::kVersion ? buildconfig::kVersion : "0") << "\n", 0;
-  if (argc < 3) return usage();
-  std::string verb = argv[1], key = argv[2];
+  }
+  if (options.rest.size() < 2) return usage();
+  const std::vector<std::string>& args = options.rest;
+  const std::string& verb = args[0];
+  const std::string& key = args[1];
   PrefsDomain& d = prefs::domain();
-  if (verb == "read" && argc == 3) {
+  if (verb == "read" && args.size() == 2) {
     auto v = d.object(key);
     if (!v) return std::cerr << "quorix-defaults: " << key << " is not set\n", 1;
     std::cout << show(*v) << "\n";
     return 0;
   }
-  if (verb == "delete" && argc == 3) {
+  if (verb == "delete" && args.size() == 2) {
     d.remove(key);
     return d.object(key) ? 1 : 0;
   }
-  if (verb == "write" && argc == 4) return write(d, key, "-string", argv[3]);
-  if (verb == "write" && argc == 5) {
-    if (write(d, key, argv[3], argv[4]) != 0) return 1;
+  if (verb == "write" && args.size() == 3) return write(d, key, "-string", args[2]);
+  if (verb == "write" && args.size() == 4) {
+    if (write(d, key, args[2], args[3]) != 0) return 1;
     return d.object(key) ? 0 : 1;  // a write that did not land is an error here
   }
   return usage();

@@ -26,6 +26,9 @@ TEST(CommandLine, OnlyVersionAndHelpAreUnderstood) {
       {{"--version", "--help"}, Action::unknown, "--help"},
       {{"--help", "extra"}, Action::unknown, "extra"},
       {{"--gapplication-service"}, Action::unknown, "--gapplication-service"},
+      {{"-h"}, Action::unknown, "-h"},
+      {{"--help", "--help"}, Action::unknown, "--help"},
+      {{"--", "--version"}, Action::unknown, "--version"},  // after "--" nothing is an option
   };
   for (const auto& c : cases) {
     auto line = shell::parseCommandLine(c.arguments);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// The client's command line: nothing, `--version` or `--help`. Nothing else is read, and no
-// argument reaches the toolkit.
+// The client's command line, read by GLib's option parser: nothing, `--version` or `--help`.
+// Nothing else is read, and no argument reaches the toolkit.
 namespace shell {
 
 struct CommandLine {
