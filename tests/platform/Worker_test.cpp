@@ -100,6 +100,10 @@ TEST_F(Worker, AResultForAnOwnerThatIsGoneIsDropped) {
 }
 
 TEST(WorkerWithoutThreads, RunsHereAndSaysWhyOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own as it goes, which a limit on the address space "
+                  "refuses too; the normal build checks this";
+#endif
   // A fresh process: a forked one would reuse the stacks of threads that have ended.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(runWithoutThreads(), testing::ExitedWithCode(0),
