@@ -78,7 +78,7 @@ fi
 # machine id that a booted system would have.
 setup='bash scripts/install-deps.sh && { [ -s /etc/machine-id ] || dbus-uuidgen >/etc/machine-id; }'
 if [ $# -eq 0 ]; then
-  set -- bash -c "$setup"' && QUORIX_SKIP_DEBIAN13=1 exec bash scripts/test.sh'
+  set -- bash -c "$setup"' && QUORIX_SKIP_DEBIAN13=1 QUORIX_SKIP_FUZZ=1 exec bash scripts/test.sh'
 else
   set -- bash -c "$setup"' && exec "$@"' bash "$@"
 fi

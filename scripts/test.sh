@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the headless unit tests, then the
-# GUI tests under Xvfb with a D-Bus session, then the end-to-end tests, the package's install
-# journey, and then all of that again on Debian 13 (scripts/debian13.sh).
+# Installs what is missing, builds, and runs every test: the headless unit tests, a short run
+# of every fuzz target (scripts/fuzz.sh --check), then the GUI tests under Xvfb with a D-Bus
+# session, then the end-to-end tests, the package's install journey, and then all of that but
+# the fuzz run again on Debian 13 (scripts/debian13.sh).
 #   bash scripts/test.sh              the normal build in build/
 #   bash scripts/test.sh --sanitize   the same tests on an ASan + UBSan build in build-sanitize/
 # QUORIX_SKIP_PACKAGE_TEST=1 leaves out the package's journey, QUORIX_SKIP_DEBIAN13=1 the
-# Debian 13 leg.
+# Debian 13 leg, QUORIX_SKIP_FUZZ=1 the fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,6 +37,11 @@ jobs=${QUORIX_JOBS:-$(nproc)}
 cd "$dir"
 export GTK_A11Y=none NO_AT_BRIDGE=1
 ctest -L unit --output-on-failure --parallel "$jobs"
+# Every fuzz target for 30 s from its kept corpus (clang, ASan + UBSan, in build-fuzz/ of its
+# own; about 1.5 minutes on 2 cores); a finding's input is left in build-fuzz/findings/.
+if [ -z "${QUORIX_SKIP_FUZZ:-}" ]; then
+  env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS bash "$root/scripts/fuzz.sh" --check 30
+fi
 if [ -n "${preload:-}" ]; then
   export LD_PRELOAD="${preload# }" ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
 fi
