@@ -105,6 +105,17 @@ TEST(BridgeMessageTest, NotifyTakesDefaultsAndNeedsIdAndTabForTheMessage) {
     }
   }
 
+  // The page's name for the visitor, unless it gives none (the last is a fuzzer's input).
+  for (const auto& [json, visitor] : std::vector<std::pair<const char*, const char*>>{
+           {R"({"type":"notify","id":"1","tab":"2","visitor":"Анна"})", "Анна"},
+           {R"({"type":"notify","id":"1","tab":"2","visitor":null})", "Посетитель"},
+           {R"({"type":"notify","id":"m","tab":"t","visitor":""})", "Посетитель"},
+       }) {
+    auto n = as<NotifyMessage>(json);
+    ASSERT_TRUE(n.message) << json;
+    EXPECT_EQ(n.message->visitor, visitor) << json;
+  }
+
   auto mistyped = as<NotifyMessage>(
       R"({"type":"notify","id":"1","tab":"2","visitor":5,"site":[],"body":{},"title":false,"route":7})");
   EXPECT_EQ(mistyped.title, "Quorix");

@@ -92,7 +92,9 @@ NotifyMessage notify(const json& body) {
     IncomingMessage message;
     message.id = *id;
     message.tab = *tab;
-    message.visitor = text(body, "visitor").value_or(kDefaultVisitor);
+    // An empty name would leave the card's visitor line, and what it says, without anyone.
+    auto visitor = text(body, "visitor");
+    message.visitor = visitor && !visitor->empty() ? *visitor : kDefaultVisitor;
     message.site = text(body, "site").value_or("");
     message.body = out.body;
     message.handoff = text(body, "reason") == "handoff";
