@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "alerts/Chime.h"
 
 #include <giomm/file.h>
@@ -40,7 +41,7 @@ void build() {
 
 }  // namespace
 
-void play(const std::function<void()>& beep) {
+void play(const std::function<void()>& beep, double volume) {
   if (prefs::profile()) return;
   std::call_once(gOnce, build);
   if (gSound && gSound->get_error()) gSound.reset();  // the backend refused the data
@@ -49,6 +50,7 @@ void play(const std::function<void()>& beep) {
     return;
   }
   if (gSound->get_playing()) gSound->pause();
+  gSound->set_volume(std::clamp(volume, 0.0, 1.0));
   gSound->seek(0);
   gSound->play();
 }

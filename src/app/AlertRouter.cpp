@@ -8,6 +8,7 @@
 #include "cabinet/Cabinet.h"
 #include "platform/core/DoNotDisturb.h"
 #include "platform/core/Guard.h"
+#include "platform/core/MainLoop.h"
 #include "platform/core/Notifier.h"
 #include "platform/core/StatusIcon.h"
 
@@ -71,7 +72,7 @@ void AlertRouter::connectNotifier() {
 void AlertRouter::connectQuiet() {
   if (!links_.quiet) return;
   links_.quiet->watch(guarded(weak_from_this(), [](AlertRouter& self) {
-    if (!self.quiet()) self.popup_->release();
+    if (self.plan().popup) self.popup_->release();
   }));
 }
 
@@ -101,14 +102,47 @@ alerts::Foreground AlertRouter::foreground() const {
 
 bool AlertRouter::quiet() const { return links_.quiet && alerts::held(links_.quiet->signals()); }
 
-void AlertRouter::notify(const std::string& title, const std::string& body, const std::string& route,
-                         const std::optional<IncomingMessage>& message) {
+alerts::AlertSettings AlertRouter::settings() const { return links_.settings ? links_.settings() : alerts::AlertSettings{}; }
+
+alerts::AlertPlan AlertRouter::plan() const {
+  std::tm local{};
+  if (links_.localTime) {
+    local = links_.localTime();
+  } else {
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &local);
+  }
+  return alerts::planAlert(settings(), links_.quiet ? links_.quiet->signals() : QuietSignals{}, local);
+}
+
+void AlertRouter::releaseAfterQuietHours() {
+  if (quietHoursEnd_) quietHoursEnd_->cancel();
+  // Looked at again on the hour: the hours end on one.
+  const std::time_t now = std::time(nullptr);
+  const double toNextHour = 3600.0 - static_cast<double>(now % 3600) + 1;
+  quietHoursEnd_ = MainLoop::current().after(toNextHour, guarded(weak_from_this(), [](AlertRouter& self) {
+    const auto plan = self.plan();
+    if (plan.popup) return self.popup_->release();
+    if (plan.held) self.releaseAfterQuietHours();
+  }));
+}
+
+void AlertRouter::notify(const std::string& title, const std::string& rawBody, const std::string& route,
+                         const std::optional<IncomingMessage>& rawMessage) {
   if (alerts::suppressed(foreground())) return;
+  const auto chosen = settings();
+  const auto plan = this->plan();
+  // Texts kept off the screen: neither the popup nor the notification shows what was written.
+  const std::string body = alerts::shownText(chosen, rawMessage ? rawMessage->visitor : title, rawBody);
+  std::optional<IncomingMessage> message = rawMessage;
+  if (message) message->body = alerts::shownText(chosen, message->visitor, message->body);
   if (message && !locked()) {
-    if (quiet())
-      popup_->hold(*message);
-    else
+    if (plan.popup) {
       popup_->show(*message);
+    } else if (plan.held) {
+      popup_->hold(*message);
+      if (!quiet()) releaseAfterQuietHours();
+    }
   }
   notified_.push_back(alerts::notifiedLine(title, body));
   // Only the latest lines: a page that notifies without end must not grow the process.
@@ -118,13 +152,13 @@ void AlertRouter::notify(const std::string& title, const std::string& body, cons
     posted_.insert_or_assign(route, *message);
   else
     posted_.erase(route);
-  if (links_.notifier)
+  if (links_.notifier && plan.notification)
     links_.notifier->post(
         {route, title, alerts::firstCharacters(body, alerts::kNotificationBodyLimit), route, message.has_value()});
 }
 
 void AlertRouter::sound() {
-  if (!quiet() && links_.chime) links_.chime();
+  if (plan().chime && links_.chime) links_.chime(settings().chimeVolume);
 }
 
 void AlertRouter::sessionEnded(const std::string& note) {

@@ -2,6 +2,7 @@
 #include <glib/gi18n.h>
 #include <gtkmm/application.h>
 
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "alerts/rules/AlertRules.h"
+#include "alerts/rules/AlertSettings.h"
 #include "cabinet/CabinetDelegate.h"
 #include "chat/IncomingMessage.h"
 
@@ -18,6 +20,7 @@ class Cabinet;
 class DoNotDisturb;
 class LauncherBadge;
 class MainWindow;
+class Timer;
 class Notifier;
 class Popup;
 class StatusIcon;
@@ -38,7 +41,11 @@ class AlertRouter : public CabinetAlerts, public std::enable_shared_from_this<Al
     std::function<alerts::Foreground()> foreground;
     std::function<Cabinet*()> cabinet;  // the running cabinet, or null
     std::function<bool()> locked;           // a PIN is over the cabinet: no popup
-    std::function<void()> chime;            // null: silent
+    std::function<void(double volume)> chime;  // null: silent
+    // What the operator chose in «Настройки», read at each alert; null: nothing chosen.
+    std::function<alerts::AlertSettings()> settings;
+    // The local time, for the quiet hours; null: the clock's.
+    std::function<std::tm()> localTime;
   };
 
   // `window` must outlive the router. With `app`, a notification's click comes back through
@@ -70,6 +77,10 @@ class AlertRouter : public CabinetAlerts, public std::enable_shared_from_this<Al
   alerts::Foreground foreground() const;
   // The desktop asks for quiet now.
   bool quiet() const;
+  alerts::AlertSettings settings() const;
+  alerts::AlertPlan plan() const;
+  // A popup held for the quiet hours comes out once they are over.
+  void releaseAfterQuietHours();
 
   const std::optional<std::string>& badgeLabel() const { return badge_; }
   // The latest kNotifiedKept alert lines, oldest first.
@@ -106,4 +117,5 @@ class AlertRouter : public CabinetAlerts, public std::enable_shared_from_this<Al
     std::string text;
   };
   std::deque<PendingReply> replies_;
+  std::shared_ptr<Timer> quietHoursEnd_;
 };

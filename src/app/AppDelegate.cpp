@@ -32,6 +32,7 @@
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
 #include "service/API.h"
+#include "settings/SettingsModel.h"
 #include "setup/SetupModel.h"
 #include "signin/LoginView.h"
 #include "signin/PinView.h"
@@ -111,7 +112,8 @@ void AppDelegate::makeOverlaysAndAlerts() {
   links.badge = collaborators_.platform.badge;
   links.quiet = collaborators_.platform.quiet;
   links.statusIcon = collaborators_.platform.statusIcon;
-  links.chime = [beep = platform().beep] { chime::play(beep); };
+  links.chime = [beep = platform().beep](double volume) { chime::play(beep, volume); };
+  links.settings = [] { return SettingsModel(SettingsModel::storageOf(prefs::domain())).alerts(); };
   links.foreground = collaborators_.foreground;
   links.cabinet = guarded(weak, &AppDelegate::cabinet);
   links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });

@@ -24,7 +24,7 @@ class AlertRouterTest : public testing::Test {
     links.foreground = [this] { return front; };
     links.locked = [this] { return locked; };
     links.quiet = quiet;
-    links.chime = [this] { ++chimes; };
+    links.chime = [this](double) { ++chimes; };
     router = AlertRouter::create(nullptr, main, std::move(links));
   }
   void TearDown() override {
