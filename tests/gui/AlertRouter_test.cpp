@@ -24,7 +24,12 @@ class AlertRouterTest : public testing::Test {
     links.foreground = [this] { return front; };
     links.locked = [this] { return locked; };
     links.quiet = quiet;
-    links.chime = [this](double) { ++chimes; };
+    links.chime = [this](double volume) {
+      ++chimes;
+      lastVolume = volume;
+    };
+    links.settings = [this] { return chosen; };
+    links.localTime = [this] { return now; };
     router = AlertRouter::create(nullptr, main, std::move(links));
   }
   void TearDown() override {
@@ -38,8 +43,56 @@ class AlertRouterTest : public testing::Test {
   bool locked = false;
   std::shared_ptr<FakeDoNotDisturb> quiet = std::make_shared<FakeDoNotDisturb>();
   int chimes = 0;
+  double lastVolume = 0;
+  alerts::AlertSettings chosen;
+  std::tm now = [] {
+    std::tm t{};
+    t.tm_wday = 2;  // a Tuesday, at ten
+    t.tm_hour = 10;
+    return t;
+  }();
   std::shared_ptr<AlertRouter> router;
 };
+
+TEST_F(AlertRouterTest, WhatTheOperatorChoseInTheSettings) {
+  struct Case {
+    const char* name;
+    std::function<void(alerts::AlertSettings&, std::tm&)> choose;
+    bool chime, popup, notification;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {"nothing chosen", [](auto&, auto&) {}, true, true, true, "Здравствуйте"},
+      {"chime off", [](auto& s, auto&) { s.chime = false; }, false, true, true, "Здравствуйте"},
+      {"popup off", [](auto& s, auto&) { s.popup = false; }, true, false, true, "Здравствуйте"},
+      {"notifications off", [](auto& s, auto&) { s.notifications = false; }, true, true, false, "Здравствуйте"},
+      {"texts off the screen", [](auto& s, auto&) { s.messageText = false; }, true, true, true,
+       "Новое сообщение от Анна"},
+      {"in the quiet hours", [](auto& s, auto&) { s.quietHours = alerts::QuietHours{9, 18}; }, false, false, true,
+       "Здравствуйте"},
+      {"after them", [](auto& s, auto& t) { s.quietHours = alerts::QuietHours{9, 18}; t.tm_hour = 19; }, true, true,
+       true, "Здравствуйте"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chosen = {};
+    chosen.chimeVolume = 0.3;
+    now.tm_hour = 10;
+    c.choose(chosen, now);
+    chimes = 0;
+    notifier->posted.clear();
+    router->hidePopup();
+    router->notify("Анна", "Здравствуйте", "#/dialogs/1", kMessage);
+    router->sound();
+    EXPECT_EQ(chimes, c.chime ? 1 : 0);
+    if (c.chime) EXPECT_EQ(lastVolume, 0.3);
+    const auto* shown = router->popup().model().message() ? &*router->popup().model().message() : nullptr;
+    EXPECT_EQ(shown != nullptr, c.popup);
+    if (shown) EXPECT_EQ(shown->body, c.body);
+    ASSERT_EQ(notifier->posted.size(), c.notification ? 1u : 0u);
+    if (c.notification) EXPECT_EQ(notifier->posted[0].body, c.body);
+  }
+}
 
 TEST_F(AlertRouterTest, NothingWhileTheOperatorLooksAtTheCabinet) {
   front = {true, true, true, false};
