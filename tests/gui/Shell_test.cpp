@@ -338,6 +338,32 @@ TEST_F(ShellTest, BadgeAndRailFollowTheCabinet) {
   EXPECT_EQ(shell.badge(), std::nullopt);
 }
 
+// A cabinet the shell leaves (replaced by a new one, or by the sign-in) hears nothing more and
+// tells nobody anything, though its frame lets it go only once the main loop turns.
+TEST_F(ShellTest, ACabinetLeftBehindIsNoLongerHeard) {
+  SignedIn{}.save();
+  auto& shell = launch();
+  auto expectHeard = [&](Cabinet* cabinet, bool heard, const char* when) {
+    EXPECT_EQ(cabinet->delegate, heard ? &shell : nullptr) << when;
+    EXPECT_EQ(cabinet->alerts.expired(), !heard) << when;
+    EXPECT_EQ(static_cast<bool>(cabinet->onSound), heard) << when;
+  };
+  shell.startCabinet();
+  Cabinet* first = shell.cabinet();
+  ASSERT_NE(first, nullptr);
+  expectHeard(first, true, "shown");
+  shell.lock();
+  shell.startCabinet();  // under the PIN, a new cabinet takes the frame
+  Cabinet* second = shell.cabinet();
+  ASSERT_NE(second, first);
+  expectHeard(first, false, "replaced");
+  expectHeard(second, true, "the new one");
+  shell.logout("");
+  expectHeard(second, false, "signed out");
+  EXPECT_EQ(shell.cabinet(), nullptr);
+  pumpPending();
+}
+
 TEST_F(ShellTest, LockLaysOnePinOverlayOverTheCabinet) {
   SignedIn{}.save();
   auto& shell = launch();
