@@ -483,6 +483,20 @@ void AppDelegate::cabinetSignedOut(const std::string& note) {
   showLogin(note);
 }
 
+// What the footer's list shows: name, size or reason, and the buttons offered.
+std::vector<std::string> AppDelegate::downloadLines() {
+  std::vector<std::string> lines;
+  auto* frame = this->frame();
+  if (auto* button = frame ? dynamic_cast<DownloadsButton*>(frame->footerItem()) : nullptr)
+    for (DownloadRow* row : button->rows()) {
+      std::string line = row->name().get_text() + ": " + row->status().get_text();
+      if (row->offersFile())
+        line += " [" + row->showButton().get_label() + ", " + row->openButton().get_label() + "]";
+      lines.push_back(line);
+    }
+  return lines;
+}
+
 void AppDelegate::startSelfTest() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   SelfTestBindings b;
@@ -495,19 +509,7 @@ void AppDelegate::startSelfTest() {
   b.popup = guarded(weak, [](AppDelegate& self) { return &self.router_->popup(); });
   b.badge = guarded(weak, [](AppDelegate& self) { return self.router_->badgeLabel(); });
   b.notified = guarded(weak, [](AppDelegate& self) { return self.router_->notified(); });
-  b.downloads = guarded(weak, [](AppDelegate& self) {
-    std::vector<std::string> lines;
-    auto* frame = self.frame();
-    // What the footer's list shows: name, size or reason, and the buttons offered.
-    if (auto* button = frame ? dynamic_cast<DownloadsButton*>(frame->footerItem()) : nullptr)
-      for (DownloadRow* row : button->rows()) {
-        std::string line = row->name().get_text() + ": " + row->status().get_text();
-        if (row->offersFile())
-          line += " [" + row->showButton().get_label() + ", " + row->openButton().get_label() + "]";
-        lines.push_back(line);
-      }
-    return lines;
-  });
+  b.downloads = guarded(weak, &AppDelegate::downloadLines);
   b.windowHidden = guarded(weak, [](AppDelegate& self) { return !self.window().get_visible(); });
   if (CabinetEngine* engine = CabinetEngine::loaded()) selfTest_ = engine->startSelfTest(b, window());
 }

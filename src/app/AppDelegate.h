@@ -104,6 +104,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void forgottenPin();
   std::function<void()> onForgot();
   void startSelfTest();
+  std::vector<std::string> downloadLines();
   // The first screen is drawn: time for the web engine, then for what waits for it.
   void firstFrameDrawn();
   void readerArrived();
