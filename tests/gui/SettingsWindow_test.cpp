@@ -5,7 +5,9 @@
 #include <gtkmm/switch.h>
 
 #include <map>
+#include <set>
 
+#include "settings/ShortcutsWindow.h"
 #include "settings/SettingsWindow.h"
 #include "store/PrefKeys.h"
 #include "support/FakeBiometrics.h"
@@ -132,6 +134,36 @@ TEST_F(SettingsWindowTest, EveryControlHasANameAndEscapeCloses) {
   window->close();
   pumpPending();
   EXPECT_FALSE(window->get_visible()) << "closing hides the window, to be shown again";
+}
+
+}  // namespace
+
+namespace {
+
+// Every shortcut the shortcuts window lists, as "title=accelerator".
+std::set<std::string> listed(GtkWidget* root) {
+  std::set<std::string> found;
+  for (GtkWidget* w : allOf(root, GTK_TYPE_SHORTCUTS_SHORTCUT)) {
+    gchar *title = nullptr, *accel = nullptr;
+    g_object_get(w, "title", &title, "accelerator", &accel, nullptr);
+    found.insert(std::string(title ? title : "") + "=" + (accel ? accel : ""));
+    g_free(title);
+    g_free(accel);
+  }
+  return found;
+}
+
+TEST(ShortcutsWindowTest, ListsTheMenusAndThePopupsShortcuts) {
+  ui::installStyle();
+  auto window = makeShortcutsWindow(nullptr);
+  window->present();
+  pumpUntil([&] { return window->get_mapped(); });
+  const auto shown = listed(GTK_WIDGET(window->gobj()));
+  for (const char* expected : {"Заблокировать (ПИН-код)=<Primary>l", "Обновить=<Primary>r", "Настройки=<Primary>comma",
+                               "Быстрый ответ=<Primary><Shift>r", "Сочетания клавиш=<Primary>question",
+                               "Завершить Quorix=<Primary>q"})
+    EXPECT_TRUE(shown.count(expected)) << expected;
+  EXPECT_GE(shown.size(), 20u);
 }
 
 }  // namespace
