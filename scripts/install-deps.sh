@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev x11-apps x11-utils
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
+  gettext  # msgfmt makes the catalogues at build time; xgettext and msgmerge for scripts/update-po.sh
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
   orca  # the screen reader the end-to-end tests listen to (its debug log records what it says)
   xfce4-panel xfconf  # a real panel for the status icon's end-to-end test (same names on 12 and 13)

@@ -10,6 +10,7 @@
 #include "app/rules/DesktopIdentity.h"
 #include "app/rules/DisplayBackend.h"
 #include "app/rules/ShellRules.h"
+#include "platform/core/Translation.h"
 #include "platform/linux/DesktopPlatform.h"
 #include "platform/linux/ProcessHeap.h"
 #include "platform/linux/X11Window.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv) {
   desktop::keepLargeBuffersOffTheHeap();
+  // The operator's language before any text, --help's too.
+  i18n::setUp();
   // --version and --help answer without a display.
   auto command = shell::parseCommandLine({argv + 1, argv + argc});
   if (command.action != shell::CommandLine::Action::run)
