@@ -121,6 +121,6 @@ bool PopupModel::replied(bool ok, const std::optional<std::string>& message) {
     next();
     return true;
   }
-  assign(error_, message ? *message : std::string(kSendFailed));
+  assign(error_, message ? *message : std::string(_(kSendFailed)));
   return false;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <glib/gi18n.h>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -58,7 +60,7 @@ class PopupModel : public Observable {
   // message, if any, is then on show).
   bool replied(bool ok, const std::optional<std::string>& message);
 
-  static constexpr const char* kSendFailed = "Не удалось отправить";
+  static constexpr const char* kSendFailed = N_("Не удалось отправить");
 
  private:
   void replace(const IncomingMessage& message);

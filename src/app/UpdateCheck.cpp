@@ -1,6 +1,9 @@
 #include "app/UpdateCheck.h"
 
+#include <glib/gi18n.h>
+
 #include "app/rules/Version.h"
+#include "platform/core/Translation.h"
 #include "service/API.h"
 #include "store/Prefs.h"
 #include "store/PrefKeys.h"
@@ -20,15 +23,17 @@ std::string fileName(const std::string& url) {
 
 Alert newVersionAlert(const std::string& mac, const std::string& package) {
   std::string advice = package.empty()
-      ? "Скачайте пакет .deb новой версии со страницы загрузки и установите его поверх этой."
-      : "Скачайте пакет " + fileName(package) + " и установите его поверх этой версии. Адрес пакета: " + package;
-  return {"Вышла новая версия Quorix " + mac, "Сейчас установлена " + api::version() + ". " + advice,
-          {"Скачать", "Позже"}};
+      ? std::string(_("Скачайте пакет .deb новой версии со страницы загрузки и установите его поверх этой."))
+      : i18n::fill(_("Скачайте пакет {} и установите его поверх этой версии. Адрес пакета: {}"),
+                   {fileName(package), package});
+  return {i18n::fill(_("Вышла новая версия Quorix {}"), {mac}),
+          i18n::fill(_("Сейчас установлена {}."), {api::version()}) + " " + advice,
+          {_("Скачать"), _("Позже")}};
 }
 
-Alert upToDateAlert() { return {"Установлена последняя версия", "Quorix " + api::version(), {}}; }
+Alert upToDateAlert() { return {_("Установлена последняя версия"), "Quorix " + api::version(), {}}; }
 
-Alert failureAlert() { return {"Не удалось проверить обновления", "Нет связи с сервером.", {}}; }
+Alert failureAlert() { return {_("Не удалось проверить обновления"), _("Нет связи с сервером."), {}}; }
 
 void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_ptr<UrlLauncher> urls,
                  std::function<void()> done) {

@@ -1,5 +1,6 @@
 #include "cabinet/CabinetView.h"
 
+#include <glib/gi18n.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <libsoup/soup.h>
 
@@ -100,7 +101,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
 
   GtkWidget* page = GTK_WIDGET(web());
   // Unnamed, a reader calls it by its class («WebKitWebView»).
-  gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "Кабинет", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Кабинет"), -1);
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_set_child(gobj(), page);
@@ -129,6 +130,7 @@ CabinetView::CabinetView(std::string token, const Platform& platform, bool held)
   loadLine_.add_css_class("quorix-loading");
   loadLine_.set_hexpand(true);
   loadLine_.set_pulse_step(0.1);
+  stopLoad_.set_label(_("Отменить"));
   stopLoad_.add_css_class("flat");
   stopLoad_.set_halign(Gtk::Align::END);
   stopLoad_.set_margin_end(8);

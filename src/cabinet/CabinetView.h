@@ -165,7 +165,7 @@ class CabinetView : public Cabinet {
   ProxyLoginPanel proxyLogin_;
   Gtk::Box loading_{Gtk::Orientation::VERTICAL, 0};
   Gtk::ProgressBar loadLine_;
-  Gtk::Button stopLoad_{"Отменить"};
+  Gtk::Button stopLoad_;
   std::shared_ptr<Timer> loadingTimer_;
   bool stoppedByOperator_ = false;  // the banner says so, no retry
   GObjectPtr<GNetworkMonitor> network_;

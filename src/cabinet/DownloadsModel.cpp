@@ -1,8 +1,12 @@
 #include "cabinet/DownloadsModel.h"
 
+#include <glib/gi18n.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/core/Translation.h"
 
 unsigned DownloadsModel::add(const std::string& name) {
   Entry e;
@@ -66,8 +70,8 @@ size_t DownloadsModel::runningCount() const {
 namespace downloads {
 
 std::string sizeText(unsigned long long bytes) {
-  static const char* const units[] = {"КБ", "МБ", "ГБ", "ТБ"};
-  if (bytes < 1024) return std::to_string(bytes) + " Б";
+  static const char* const units[] = {N_("КБ"), N_("МБ"), N_("ГБ"), N_("ТБ")};
+  if (bytes < 1024) return std::to_string(bytes) + " " + _("Б");
   double value = static_cast<double>(bytes) / 1024;
   size_t unit = 0;
   while (value >= 1024 && unit + 1 < std::size(units)) {
@@ -78,23 +82,26 @@ std::string sizeText(unsigned long long bytes) {
   if (value < 10) {
     // One decimal, rounded down so 9.96 never reads as "10,0".
     const double tenths = std::floor(value * 10) / 10;
-    std::snprintf(text, sizeof text, "%d,%d", static_cast<int>(tenths), static_cast<int>(std::lround(tenths * 10)) % 10);
+    // TRANSLATORS: a number with one decimal, the whole part then the tenths.
+    return i18n::fill(_("{},{}"), {std::to_string(static_cast<int>(tenths)),
+                                   std::to_string(static_cast<int>(std::lround(tenths * 10)) % 10)}) +
+           " " + _(units[unit]);
   } else {
     std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
   }
-  return std::string(text) + " " + units[unit];
+  return std::string(text) + " " + _(units[unit]);
 }
 
 std::string failureText(DownloadsModel::Failure why) {
   using F = DownloadsModel::Failure;
   switch (why) {
-    case F::network: return "Не удалось загрузить: нет связи с сервером";
-    case F::cancelled: return "Загрузка отменена";
-    case F::noFolder: return "Не удалось сохранить: нет папки «Загрузки»";
-    case F::destination: return "Не удалось записать файл в папку «Загрузки»";
+    case F::network: return _("Не удалось загрузить: нет связи с сервером");
+    case F::cancelled: return _("Загрузка отменена");
+    case F::noFolder: return _("Не удалось сохранить: нет папки «Загрузки»");
+    case F::destination: return _("Не удалось записать файл в папку «Загрузки»");
     case F::other: break;
   }
-  return "Не удалось загрузить файл";
+  return _("Не удалось загрузить файл");
 }
 
 std::string statusText(const DownloadsModel::Entry& entry) {
@@ -104,7 +111,7 @@ std::string statusText(const DownloadsModel::Entry& entry) {
     case S::finished: return sizeText(entry.received);
     case S::running: break;
   }
-  if (entry.total > 0) return sizeText(entry.received) + " из " + sizeText(entry.total);
+  if (entry.total > 0) return i18n::fill(_("{} из {}"), {sizeText(entry.received), sizeText(entry.total)});
   return sizeText(entry.received);
 }
 
@@ -128,10 +135,10 @@ std::string buttonText(const DownloadsModel& model) {
     total += e.total;
     known = known && e.total > 0;
   }
-  if (model.runningCount() == 0) return kButtonTitle;
-  if (!known || total == 0) return "Загрузка…";
+  if (model.runningCount() == 0) return _(kButtonTitle);
+  if (!known || total == 0) return _("Загрузка…");
   const int percent = static_cast<int>(std::min<unsigned long long>(100, received * 100 / total));
-  return "Загрузка… " + std::to_string(percent) + " %";
+  return i18n::fill(_("Загрузка… {} %"), {std::to_string(percent)});
 }
 
 std::string fileUri(const std::filesystem::path& file) {

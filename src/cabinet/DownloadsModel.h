@@ -1,4 +1,6 @@
 #pragma once
+#include <glib/gi18n.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,9 +46,10 @@ class DownloadsModel : public Observable {
 // What the list shows of an entry, and what it offers.
 namespace downloads {
 
-inline constexpr const char* kShowInFolder = "Показать в папке";
-inline constexpr const char* kOpen = "Открыть";
-inline constexpr const char* kButtonTitle = "Загрузки";
+// Message ids: the list shows them through _().
+inline constexpr const char* kShowInFolder = N_("Показать в папке");
+inline constexpr const char* kOpen = N_("Открыть");
+inline constexpr const char* kButtonTitle = N_("Загрузки");
 
 // "512 Б", "12 КБ", "1,5 МБ", "2,0 ГБ" (binary units, one decimal below 10).
 std::string sizeText(unsigned long long bytes);

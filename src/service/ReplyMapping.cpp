@@ -1,16 +1,20 @@
 #include "service/ReplyMapping.h"
 
+#include <glib/gi18n.h>
+
+#include "platform/core/Translation.h"
+
 using nlohmann::json;
 
 namespace api {
 
 std::string serverErrorMessage(long status) {
-  return "Ошибка сервера (" + std::to_string(status) + "). Попробуйте ещё раз";
+  return i18n::fill(_("Ошибка сервера ({}). Попробуйте ещё раз"), {std::to_string(status)});
 }
 
 APIError unexpectedReply(long status) {
   return {static_cast<int>(status), "unexpected_reply",
-          "Сервер прислал неожиданный ответ. Попробуйте ещё раз"};
+          _("Сервер прислал неожиданный ответ. Попробуйте ещё раз")};
 }
 
 APIResult mapReply(long status, std::string_view body) {

@@ -84,7 +84,7 @@ void SetupModel::enableLaunch() {
     finish();
     return;
   }
-  assign(message_, std::string(setup::kEnableFailed));
+  assign(message_, std::string(_(setup::kEnableFailed)));
   if (platform_.autostart) platform_.autostart->openSettings();
 }
 

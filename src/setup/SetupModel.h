@@ -1,4 +1,6 @@
 #pragma once
+#include <glib/gi18n.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,27 +73,27 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
   Platform platform_;
 };
 
-// The texts of the two steps.
+// The texts of the two steps (message ids: the card shows them through _()).
 namespace setup {
-inline constexpr const char* kNotificationsTitle = "Разрешите уведомления";
+inline constexpr const char* kNotificationsTitle = N_("Разрешите уведомления");
 inline constexpr const char* kNotificationsText =
-    "Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.";
+    N_("Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.");
 inline constexpr const char* kDeniedText =
-    "Уведомления для Quorix выключены в настройках системы. Нажмите кнопку — откроются настройки "
-    "уведомлений: включите уведомления для Quorix. Этот экран закроется сам.";
-inline constexpr const char* kAllowButton = "Разрешить уведомления";
-inline constexpr const char* kOpenSettingsButton = "Открыть настройки уведомлений";
-inline constexpr const char* kAskHint = "Если система спросит разрешение — нажмите «Разрешить».";
+    N_("Уведомления для Quorix выключены в настройках системы. Нажмите кнопку — откроются настройки "
+       "уведомлений: включите уведомления для Quorix. Этот экран закроется сам.");
+inline constexpr const char* kAllowButton = N_("Разрешить уведомления");
+inline constexpr const char* kOpenSettingsButton = N_("Открыть настройки уведомлений");
+inline constexpr const char* kAskHint = N_("Если система спросит разрешение — нажмите «Разрешить».");
 inline constexpr const char* kNoServiceText =
-    "На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о "
-    "новом посетителе. Запустите её (например, dunst или mako) — этот экран закроется сам. Можно продолжить и "
-    "без неё: о новых сообщениях скажет окошко в углу экрана.";
-inline constexpr const char* kLaunchTitle = "Запускать при входе в систему?";
+    N_("На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о "
+       "новом посетителе. Запустите её (например, dunst или mako) — этот экран закроется сам. Можно продолжить и "
+       "без неё: о новых сообщениях скажет окошко в углу экрана.");
+inline constexpr const char* kLaunchTitle = N_("Запускать при входе в систему?");
 inline constexpr const char* kLaunchText =
-    "Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "
-    "забыли запустить программу. Выключить можно в меню Quorix → «Открывать при входе в систему».";
-inline constexpr const char* kEnableButton = "Включить автозапуск";
-inline constexpr const char* kSkipLink = "Не сейчас";
+    N_("Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "
+       "забыли запустить программу. Выключить можно в меню Quorix → «Открывать при входе в систему».");
+inline constexpr const char* kEnableButton = N_("Включить автозапуск");
+inline constexpr const char* kSkipLink = N_("Не сейчас");
 inline constexpr const char* kEnableFailed =
-    "Не получилось включить. Добавьте Quorix в «Автозапуск» в настройках системы.";
+    N_("Не получилось включить. Добавьте Quorix в «Автозапуск» в настройках системы.");
 }  // namespace setup

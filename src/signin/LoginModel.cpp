@@ -1,10 +1,13 @@
 #include "signin/LoginModel.h"
 
+#include <glib/gi18n.h>
+
 #include <algorithm>
 #include <climits>
 
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
+#include "platform/core/Translation.h"
 #include "service/API.h"
 #include "signin/rules/EmailText.h"
 #include "store/Prefs.h"
@@ -23,7 +26,10 @@ std::shared_ptr<LoginModel> LoginModel::create(std::string note, OnLogin onLogin
 }
 
 LoginModel::LoginModel(std::string note, OnLogin onLogin)
-    : email_(prefs::domain().string(prefs::keys::kEmail)), note_(std::move(note)), onLogin_(std::move(onLogin)) {}
+    : email_(prefs::domain().string(prefs::keys::kEmail)),
+      // The shell's and the navigation policy's notes are message ids.
+      note_(note.empty() ? std::string() : _(note.c_str())),
+      onLogin_(std::move(onLogin)) {}
 
 LoginModel::~LoginModel() { stopCountdown(); }
 
@@ -43,7 +49,7 @@ void LoginModel::submitEmail() {
   assign(email_, signin::cleanEmail(email_));
   if (!signin::looksLikeEmail(email_)) {
     assign(emailState_, FieldState::error);
-    assign(emailMessage_, std::string("Проверьте адрес почты"));
+    assign(emailMessage_, std::string(_("Проверьте адрес почты")));
     assign(notFound_, false);
     return;
   }
@@ -72,7 +78,7 @@ void LoginModel::submitEmail() {
       self->assign(self->emailState_, FieldState::error);
       bool notFound = error->code && *error->code == "not_found";
       self->assign(self->notFound_, notFound);
-      self->assign(self->emailMessage_, notFound ? std::string("Такой почты нет в Quorix") : error->message);
+      self->assign(self->emailMessage_, notFound ? std::string(_("Такой почты нет в Quorix")) : error->message);
     }
     self->assign(self->busy_, false);
   });
@@ -86,7 +92,7 @@ void LoginModel::submitCode(const std::string& code) {
                [self](APIResult result) {
                  if (auto* reply = std::get_if<json>(&result)) {
                    self->assign(self->codeState_, FieldState::ok);
-                   self->assign(self->codeMessage_, std::string("Код верный"));
+                   self->assign(self->codeMessage_, std::string(_("Код верный")));
                    auto token = reply->find("token");
                    std::string tokenText = token != reply->end() && token->is_string() ? token->get<std::string>() : "";
                    std::string address = self->email_;
@@ -113,8 +119,9 @@ void LoginModel::submitCode(const std::string& code) {
 
 void LoginModel::notStored() {
   assign(codeState_, FieldState::error);
-  assign(codeMessage_, "Не удалось сохранить вход в " + store::dir().string() +
-                           ". Освободите место на диске или проверьте права на папку");
+  assign(codeMessage_, i18n::fill(_("Не удалось сохранить вход в {}. Освободите место на диске или проверьте права на "
+                                    "папку"),
+                                  {store::dir().string()}));
   assign(code_, std::string());
 }
 

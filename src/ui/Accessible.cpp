@@ -1,5 +1,6 @@
 #include "ui/Accessible.h"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/root.h>
@@ -132,7 +133,7 @@ const char* firstText(GtkWidget* widget) {
 
 void nameMenusUnder(GtkWidget* widget, const char* menu) {
   if (GTK_IS_POPOVER_MENU_BAR(widget)) {
-    label(widget, "Главное меню");
+    label(widget, _("Главное меню"));
   } else if (GTK_IS_POPOVER_MENU(widget) && menu) {
     label(widget, menu);
   } else if (GTK_IS_STACK(widget) && menu) {

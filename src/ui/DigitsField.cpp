@@ -1,10 +1,12 @@
 #include "ui/DigitsField.h"
 
+#include <glib/gi18n.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
 
 #include "platform/core/MainLoop.h"
+#include "platform/core/Translation.h"
 #include "ui/Accessible.h"
 #include "ui/Fonts.h"
 #include "ui/Style.h"
@@ -64,8 +66,7 @@ DigitsField::DigitsField(int count, Value value, bool secure, FieldState state, 
   set_child(*host_);
   // The field is one control: the hidden input carries its name and value, the cells are
   // only drawn.
-  setAccessibleName(secure_ ? "ПИН-код, " + std::to_string(count_) + " цифры"
-                            : "Код, " + std::to_string(count_) + " цифр");
+  setAccessibleName(i18n::fill(secure_ ? _("ПИН-код, {} цифры") : _("Код, {} цифр"), {std::to_string(count_)}));
   a11y::hide(row_);
 
   row_.set_halign(Gtk::Align::CENTER);
@@ -197,7 +198,7 @@ void DigitsField::setAccessibleName(const std::string& name) {
 
 // The description says how far the entry is; for the PIN never which digits.
 void DigitsField::describe(size_t typed) {
-  std::string text = "Введено " + std::to_string(typed) + " из " + std::to_string(count_);
+  std::string text = i18n::fill(_("Введено {} из {}"), {std::to_string(typed), std::to_string(count_)});
   if (!secure_ && typed > 0) {
     text += ":";
     for (const auto& c : characters(value())) text += " " + c;

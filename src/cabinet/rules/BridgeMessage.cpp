@@ -94,7 +94,7 @@ NotifyMessage notify(const json& body) {
     message.tab = *tab;
     // An empty name would leave the card's visitor line, and what it says, without anyone.
     auto visitor = text(body, "visitor");
-    message.visitor = visitor && !visitor->empty() ? *visitor : kDefaultVisitor;
+    message.visitor = visitor && !visitor->empty() ? *visitor : std::string(_(kDefaultVisitor));
     message.site = text(body, "site").value_or("");
     message.body = out.body;
     message.handoff = text(body, "reason") == "handoff";

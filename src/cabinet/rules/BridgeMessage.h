@@ -1,4 +1,6 @@
 #pragma once
+#include <glib/gi18n.h>
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -34,7 +36,7 @@ struct LogoutMessage {};
 using BridgeMessage = std::variant<BadgeMessage, SoundMessage, NotifyMessage, ActionResultMessage,
                                    RailMessage, LogoutMessage>;
 
-inline constexpr const char* kDefaultVisitor = "Посетитель";
+inline constexpr const char* kDefaultVisitor = N_("Посетитель");
 
 // The message body as JSON text (what the engine turns the posted value into). Nothing for a
 // body that is not an object, has no text `type`, or names a type the client does not know.

@@ -1,8 +1,10 @@
 #include "cabinet/rules/LoadTrouble.h"
 
 #include <gio/gio.h>
+#include <glib/gi18n.h>
 
 #include "cabinet/rules/NavigationPolicy.h"
+#include "platform/core/Translation.h"
 #include "service/API.h"
 #include "service/SystemProxy.h"
 
@@ -10,20 +12,21 @@ namespace cabinet {
 
 namespace {
 
-constexpr const char* kRetryLine = ".\nПовторяем каждые 5 секунд…";
+// The banner's sentence, then the line that says the page is tried again.
+std::string retrying(const std::string& sentence) { return sentence + ".\n" + _("Повторяем каждые 5 секунд…"); }
 
 std::string whatIsWrong(LoadTrouble::Certificate problem) {
   using C = LoadTrouble::Certificate;
   switch (problem) {
-    case C::expired: return "срок его действия истёк";
-    case C::notYetValid: return "срок его действия ещё не начался";
-    case C::wrongName: return "он выдан для другого имени";
-    case C::unknownAuthority: return "он выдан неизвестным центром сертификации";
-    case C::revoked: return "он отозван";
-    case C::insecure: return "он защищён ненадёжным алгоритмом";
+    case C::expired: return _("срок его действия истёк");
+    case C::notYetValid: return _("срок его действия ещё не начался");
+    case C::wrongName: return _("он выдан для другого имени");
+    case C::unknownAuthority: return _("он выдан неизвестным центром сертификации");
+    case C::revoked: return _("он отозван");
+    case C::insecure: return _("он защищён ненадёжным алгоритмом");
     case C::other: break;
   }
-  return "он недействителен";
+  return _("он недействителен");
 }
 
 }  // namespace
@@ -64,22 +67,23 @@ std::string bannerText(const LoadTrouble& trouble) {
   const std::string proxy = trouble.proxy.value_or("");
   switch (trouble.kind) {
     case K::certificate:
-      return "Сертификат " + host + " не прошёл проверку: " + whatIsWrong(trouble.certificate) +
-             ". Соединение небезопасно, кабинет не открыт" + kRetryLine;
+      return retrying(i18n::fill(_("Сертификат {} не прошёл проверку: {}. Соединение небезопасно, кабинет не открыт"),
+                                 {host, whatIsWrong(trouble.certificate)}));
     case K::proxyRefused:
-      return "Прокси " + proxy + " отказал в соединении с " + host +
-             ". Проверьте настройки прокси или попросите администратора разрешить " + host + kRetryLine;
+      return retrying(i18n::fill(_("Прокси {} отказал в соединении с {}. Проверьте настройки прокси или попросите "
+                                   "администратора разрешить {}"),
+                                 {proxy, host, host}));
     case K::proxyAuth:
-      return "Прокси " + proxy + " требует имя пользователя и пароль" + kRetryLine;
+      return retrying(i18n::fill(_("Прокси {} требует имя пользователя и пароль"), {proxy}));
     case K::stopped:
-      return "Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R";
+      return _("Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R");
     case K::unreachable:
       break;
   }
   if (trouble.proxy)
-    return "Не удаётся связаться с " + host + " через прокси " + proxy +
-           ". Проверьте интернет и настройки прокси" + kRetryLine;
-  return api::offlineMessage(host) + kRetryLine;
+    return retrying(i18n::fill(_("Не удаётся связаться с {} через прокси {}. Проверьте интернет и настройки прокси"),
+                               {host, proxy}));
+  return retrying(api::offlineMessage(host));
 }
 
 }  // namespace cabinet

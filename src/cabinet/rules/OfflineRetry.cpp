@@ -1,5 +1,7 @@
 #include "cabinet/rules/OfflineRetry.h"
 
+#include <glib/gi18n.h>
+
 #include "cabinet/rules/NavigationPolicy.h"
 #include "platform/core/Guard.h"
 #include "service/API.h"
@@ -55,7 +57,7 @@ bool unreachableAnswer(int status, bool mainFrame, const std::optional<std::stri
 }
 
 std::string offlineBannerText(const std::string& host) {
-  return api::offlineMessage(host) + ".\nПовторяем каждые 5 секунд…";
+  return api::offlineMessage(host) + ".\n" + _("Повторяем каждые 5 секунд…");
 }
 
 }  // namespace cabinet
