@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # The files with texts to translate.
 files() {
   find src resources -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.ui' \) -not -path 'src/devservice/*' -print0 |
-    xargs -0 grep -lE '(^|[^[:alnum:]_])N?C?_\("|translatable="yes"' | LC_ALL=C sort || true
+    xargs -0 grep -lE '(^|[^[:alnum:]_])N?C?_\(|translatable="yes"' | LC_ALL=C sort || true
 }
 
 template() {

@@ -23,9 +23,11 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/FakeBiometrics.h"
+#include "support/Language.h"
 #include "support/ManualLoop.h"
 #include "support/ScriptedService.h"
 #include "support/Widgets.h"
+#include "ui/DigitsField.h"
 
 namespace {
 
@@ -189,6 +191,37 @@ TEST(AccessibleTree, PinScreens) {
   expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_LABEL,
                  "Введите ПИН-код для operator@example.com, 4 цифры");
   loop->drain();
+}
+
+// The lock screen's field says how far the PIN is in the operator's language, the digits
+// never; the code field reads its digits out.
+TEST(AccessibleTree, TheFieldsSayHowFarInTheOperatorsLanguage) {
+  ui::installStyle();
+  auto loop = ManualLoop::install();
+  prefs::domain().set("email", "operator@example.com");
+  store::setPin("2468");
+  Platform platform{.fingerprint = std::make_shared<FakeBiometrics>(false, FakeBiometrics::Replies::dropped), .beep = [] {}};
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    InLanguage say(language);
+    {
+      ScreenFrame frame(std::make_unique<PinView>(PinModel::create(true, [] {}, [] {}, platform)));
+      auto& view = dynamic_cast<PinView&>(frame.screen());
+      widgets::Shown shown(frame);
+      loop->advance(0.15);
+      view.pinField().input().set_text("24");
+      expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, say("Введено 2 из 4", "2 of 4 entered"));
+    }
+    std::string digits;
+    ui::DigitsField code(6, {[&] { return digits; }, [&](const std::string& v) { digits = v; }}, false,
+                         FieldState::normal, [](const std::string&) {});
+    widgets::Shown shown(code);
+    code.input().set_text("48");
+    pumpPending();
+    expectProperty(code.input(), GTK_ACCESSIBLE_PROPERTY_LABEL, say("Код, 6 цифр", "Code, 6 digits"));
+    expectProperty(code.input(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, say("Введено 2 из 6: 4 8", "2 of 6 entered: 4 8"));
+    loop->drain();
+  }
 }
 
 TEST(AccessibleTree, SetupCardSteps) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "gui/CabinetFixture.h"
+#include "support/Language.h"
 
 namespace {
 
@@ -43,34 +44,39 @@ TEST_F(CabinetTest, AQuickLoadShowsNoLine) {
 TEST_F(CabinetTest, AHangingLoadShowsTheLineAfterHalfASecondAndIsStoppedByTheOperator) {
   Silent silent;
   prefs::domain().set("server", silent.origin());
-  for (const char* way : {"escape", "button"}) {
-    SCOPED_TRACE(way);
-    if (view)
-      view->load();
-    else
-      open();
-    ASSERT_TRUE(pumpUntil([&] { return view->loadingDue(); }));  // the load has started
-    loop->advance(CabinetView::kLoadingDelaySeconds - 0.01);
-    pumpPending();
-    EXPECT_FALSE(view->loadingShown());
-    loop->advance(0.01);
-    pumpPending();
-    ASSERT_TRUE(view->loadingShown());
-    EXPECT_EQ(std::string(view->stopButton().get_label()), "Отменить");
-    if (std::string(way) == "escape")
-      EXPECT_TRUE(view->escape());
-    else
-      view->stopButton().activate();
-    ASSERT_TRUE(pumpUntil([&] { return !webkit_web_view_is_loading(view->web()); }));
-    EXPECT_FALSE(view->loadingShown());
-    ASSERT_TRUE(view->offlineShown());
-    EXPECT_EQ(std::string(view->offlineBanner().get_text()),
-              "Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R");
-    // Stopped stays stopped: no retry, and Escape has nothing left to stop.
-    loop->advance(120);
-    pumpPending();
-    EXPECT_FALSE(webkit_web_view_is_loading(view->web()));
-    EXPECT_FALSE(view->escape());
+  for (const char* language : kLanguages) {
+    InLanguage say(language);
+    view.reset();
+    for (const char* way : {"escape", "button"}) {
+      SCOPED_TRACE(std::string(language) + " " + way);
+      if (view)
+        view->load();
+      else
+        open();
+      ASSERT_TRUE(pumpUntil([&] { return view->loadingDue(); }));  // the load has started
+      loop->advance(CabinetView::kLoadingDelaySeconds - 0.01);
+      pumpPending();
+      EXPECT_FALSE(view->loadingShown());
+      loop->advance(0.01);
+      pumpPending();
+      ASSERT_TRUE(view->loadingShown());
+      EXPECT_EQ(std::string(view->stopButton().get_label()), say("Отменить", "Cancel"));
+      if (std::string(way) == "escape")
+        EXPECT_TRUE(view->escape());
+      else
+        view->stopButton().activate();
+      ASSERT_TRUE(pumpUntil([&] { return !webkit_web_view_is_loading(view->web()); }));
+      EXPECT_FALSE(view->loadingShown());
+      ASSERT_TRUE(view->offlineShown());
+      EXPECT_EQ(std::string(view->offlineBanner().get_text()),
+                say("Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R",
+                    "Loading the dashboard was stopped.\nTo open it again, press Ctrl+R"));
+      // Stopped stays stopped: no retry, and Escape has nothing left to stop.
+      loop->advance(120);
+      pumpPending();
+      EXPECT_FALSE(webkit_web_view_is_loading(view->web()));
+      EXPECT_FALSE(view->escape());
+    }
   }
 }
 

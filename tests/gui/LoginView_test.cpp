@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BuildConfig.h"
+#include "signin/rules/SignInNotes.h"
 #include "store/Prefs.h"
+#include "support/Language.h"
 #include "support/ManualLoop.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedService.h"
@@ -232,6 +234,38 @@ TEST_F(LoginViewTest, AcceptedAddressIsGreenUntilTheOperatorGoesBack) {
   EXPECT_TRUE(view.emailEntry().has_css_class("quorix-ok"));
   ASSERT_TRUE(widgets::press(*widgets::button(view, "Другая почта")));
   EXPECT_FALSE(view.emailEntry().has_css_class("quorix-ok"));
+}
+
+// The notes and messages of the sign-in in the operator's language; what the service says
+// itself is shown as it comes.
+TEST_F(LoginViewTest, TheMessagesAreInTheOperatorsLanguage) {
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    InLanguage say(language);
+    prefs::domain().remove("email");
+    auto& view = show(signin::kNoteSessionOver);
+    EXPECT_TRUE(shows(view, say("Сессия закончилась — войдите снова", "Your session has ended. Sign in again")));
+
+    widgets::pressReturn(view.emailEntry());
+    EXPECT_TRUE(shows(view, say("Проверьте адрес почты", "Check the email address")));
+
+    service_.answer(kEmailPath, 404, ScriptedService::error("not_found", "Пользователь не найден"));
+    view.emailEntry().set_text("nobody@example.com");
+    widgets::pressReturn(view.emailEntry());
+    reply();
+    EXPECT_TRUE(shows(view, say("Такой почты нет в Quorix", "There is no such email in Quorix")));
+
+    service_.answer(kEmailPath, 429, ScriptedService::error("too_many", "Слишком много запросов"));
+    widgets::pressReturn(view.emailEntry());
+    reply();
+    EXPECT_TRUE(shows(view, "Слишком много запросов"));
+
+    toCodeStep({{"challenge", "ch-1"}, {"resend_after", 0}});
+    service_.answer(kCodePath, 200, {{"token", "tok"}, {"user", {{"email", "operator@example.com"}}}});
+    view.codeField().input().set_text("654321");
+    reply();
+    EXPECT_TRUE(shows(view, say("Код верный", "The code is correct")));
+  }
 }
 
 }  // namespace

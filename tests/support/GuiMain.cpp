@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/WebKitEngine.h"
+#include "support/Language.h"
 #include "support/TempHome.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // Listing the tests (ctest does it for every label) needs no display.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   auto root = TempHome::setUp();
+  InLanguage::setUpProcess();
   if (!gtk_init_check()) {
     fprintf(stderr, "no display: the GUI tests need one (the test command runs them under Xvfb)\n");
     return 1;

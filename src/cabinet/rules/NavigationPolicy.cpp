@@ -1,5 +1,7 @@
 #include "cabinet/rules/NavigationPolicy.h"
 
+#include <glib/gi18n.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -77,7 +79,8 @@ NavigationVerdict decideNavigation(const std::optional<std::string>& text, bool 
   if (isOurs(*url, base)) {
     if (url->path == "/login" || url->path == "/") {
       bool elsewhere = url->query.find("reason=elsewhere") != std::string::npos;
-      verdict.signOutNote = elsewhere ? signin::kNoteElsewhere : signin::kNoteSessionOver;
+      // Translated here: the note is the sign-in screen's and the notification's text.
+      verdict.signOutNote = _(elsewhere ? signin::kNoteElsewhere : signin::kNoteSessionOver);
       return verdict;
     }
     if (isCabinetPath(url->path)) return {Policy::allow};
