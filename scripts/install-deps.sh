@@ -15,6 +15,7 @@ packages=(
   mutter weston xwayland hunspell-ru hunspell-en-us
   python3 sox openssl curl fonts-dejavu-core libglib2.0-bin
   gettext  # msgfmt makes the catalogues at build time; xgettext and msgmerge for scripts/update-po.sh
+  locales  # en_US.UTF-8 (made below), for the client's English texts and their tests
   gsettings-desktop-schemas glib-networking nodejs at-spi2-core python3-pyatspi debootstrap
   orca  # the screen reader the end-to-end tests listen to (its debug log records what it says)
   xfce4-panel xfconf  # a real panel for the status icon's end-to-end test (same names on 12 and 13)
@@ -26,6 +27,9 @@ if [ -n "${QUORIX_FUZZ_PACKAGES:-}" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -33,12 +37,16 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# A fresh Debian has only C.UTF-8, in which gettext reads no LANGUAGE (glibc 2.41): the English
+# texts need an English locale, made the Debian way.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+  $SUDO sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+fi

@@ -51,16 +51,17 @@ TEST_F(Language, EnglishWhereAskedForRussianWhereNoCatalogueIs) {
     const char* language;
     const char* expected;
   };
+  // A fresh Debian has only C.UTF-8 and C, in which gettext reads no LANGUAGE (glibc 2.41);
+  // scripts/install-deps.sh makes en_US.UTF-8.
   for (const Case& c : std::initializer_list<Case>{
-           {"C.UTF-8", "en", "Your session has ended. Sign in again"},
-           {"C.UTF-8", "en_US:ru", "Your session has ended. Sign in again"},
-           {"C.UTF-8", "de:en", "Your session has ended. Sign in again"},
+           {"en_US.UTF-8", nullptr, "Your session has ended. Sign in again"},
+           {"en_US.UTF-8", "en", "Your session has ended. Sign in again"},
+           {"en_US.UTF-8", "de:en", "Your session has ended. Sign in again"},
+           {"en_US.UTF-8", "ru", "Сессия закончилась — войдите снова"},
            {"C.UTF-8", nullptr, "Сессия закончилась — войдите снова"},
-           {"C.UTF-8", "de", "Сессия закончилась — войдите снова"},
-           {"C.UTF-8", "ru", "Сессия закончилась — войдите снова"},
-           // gettext reads no LANGUAGE in the C locale, nor in one the system does not have.
            {"C", "en", "Сессия закончилась — войдите снова"},
            {"C", nullptr, "Сессия закончилась — войдите снова"},
+           // A locale the system does not have is the C locale.
            {"de_DE.UTF-8", nullptr, "Сессия закончилась — войдите снова"}}) {
     EXPECT_EQ(in(c.locale, c.language, "Сессия закончилась — войдите снова"), c.expected)
         << c.locale << " " << (c.language ? c.language : "-");
@@ -68,7 +69,7 @@ TEST_F(Language, EnglishWhereAskedForRussianWhereNoCatalogueIs) {
 }
 
 TEST_F(Language, TheMessageHeaderIsNeverATextsTranslation) {
-  EXPECT_EQ(in("C.UTF-8", "en", "Такого текста нет в каталоге"), std::string("Такого текста нет в каталоге"));
+  EXPECT_EQ(in("en_US.UTF-8", "en", "Такого текста нет в каталоге"), std::string("Такого текста нет в каталоге"));
 }
 
 TEST(CatalogueDir, WithoutALocaleFolderBesideItAProgramLooksWhereTheInstallPutsThem) {

@@ -1,27 +1,24 @@
 #pragma once
 #include <glib.h>
 #include <glib/gi18n.h>
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "platform/core/Translation.h"
-
 // The client's texts in one language while it lives: "ru" (the message ids, what a locale
-// without a catalogue of the client's gets) or "en" (this build tree's catalogue). Texts made
-// before it keep the language they were made in.
+// without a catalogue of the client's gets) or "en" (the en_US.UTF-8 locale with this build
+// tree's catalogue). Texts made before it keep the language they were made in.
 class InLanguage {
  public:
   explicit InLanguage(std::string language) : language_(std::move(language)) {
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     saved_ = messages ? messages : "C";
-    // gettext reads no LANGUAGE in the C locale.
-    if (saved_ == "C" || saved_ == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
-    g_setenv("LANGUAGE", language_.c_str(), TRUE);
+    if (language_ == "en" && !std::setlocale(LC_MESSAGES, kEnglish))
+      ADD_FAILURE() << "no " << kEnglish << " locale on this machine (scripts/install-deps.sh makes it)";
     bind();
   }
   ~InLanguage() {
-    g_unsetenv("LANGUAGE");
     std::setlocale(LC_MESSAGES, saved_.c_str());
     bind();
   }
@@ -30,24 +27,21 @@ class InLanguage {
 
   // What the operator reads in this language.
   std::string operator()(const std::string& ru, const std::string& en) const { return language_ == "en" ? en : ru; }
-  const std::string& name() const { return language_; }
 
-  // The tests' processes: the build tree's catalogues, and GLib told once, in a language that
-  // has one, that the client's domain is translated (it decides that once per process, for the
-  // .ui files' texts, and would decide "never" in a locale without a catalogue).
+  // The tests' processes: the build tree's catalogues. GLib decides once per process whether
+  // g_dgettext (the .ui files' texts) translates at all, and would say never when asked first
+  // in a locale without a catalogue of the client's; asked in the C locale, it always does.
   static void setUpProcess() {
-    g_setenv("LANGUAGE", "en", TRUE);
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     std::string saved = messages ? messages : "C";
-    if (saved == "C" || saved == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
+    std::setlocale(LC_MESSAGES, "C");
     bind();
     (void)g_dgettext(GETTEXT_PACKAGE, "");
-    g_unsetenv("LANGUAGE");
     std::setlocale(LC_MESSAGES, saved.c_str());
-    bind();
   }
 
  private:
+  static constexpr const char* kEnglish = "en_US.UTF-8";
   static void bind() {
     bindtextdomain(GETTEXT_PACKAGE, QUORIX_BINARY_DIR "/locale");
     bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
