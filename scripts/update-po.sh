@@ -38,5 +38,5 @@ trap 'rm -f "$pot"' EXIT
 template "$pot"
 grep -v '^#' po/LINGUAS | while read -r lang; do
   [ -n "$lang" ] || continue
-  msgmerge --quiet --update --backup=none --sort-output --add-location=file "po/$lang.po" "$pot"
+  msgmerge --quiet --update --backup=none --no-fuzzy-matching --sort-output --add-location=file "po/$lang.po" "$pot"
 done

@@ -7,7 +7,9 @@
 #include "app/rules/ShellRules.h"
 #include "platform/linux/DesktopPlatform.h"
 #include "store/Prefs.h"
+#include "signin/rules/SignInNotes.h"
 #include "store/Store.h"
+#include "support/Language.h"
 #include "support/Pump.h"
 #include "support/RecordingBadge.h"
 #include "support/RecordingNotifier.h"
@@ -157,16 +159,22 @@ TEST_F(AlertsTest, AReplyTypedInANotificationGoesThroughThePageAndAFailureComesU
   EXPECT_FALSE(shell->popup().model().message());
 }
 
-TEST_F(AlertsTest, TheSessionEndedWhileHiddenNotifiesOnceAndClearsTheCount) {
+// In each language: the notification's texts are the operator's.
+class SessionEndedTest : public AlertsTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SessionEndedTest, WhileHiddenItNotifiesOnceAndClearsTheCount) {
+  InLanguage say(GetParam());
   pageAlerts().badge(3);
-  shell->cabinetSignedOut("Сессия закончилась — войдите снова");
+  // The note as the navigation policy hands it over.
+  shell->cabinetSignedOut(_(signin::kNoteSessionOver));
   ASSERT_EQ(notifier->posted.size(), 1u);
-  EXPECT_EQ(notifier->posted[0].title, "Сеанс завершён");
-  EXPECT_EQ(notifier->posted[0].body, "Сессия закончилась — войдите снова");
+  EXPECT_EQ(notifier->posted[0].title, say("Сеанс завершён", "Session Ended"));
+  EXPECT_EQ(notifier->posted[0].body, say("Сессия закончилась — войдите снова", "Your session has ended. Sign in again"));
   EXPECT_EQ(shell->badge(), std::nullopt);
   ASSERT_FALSE(badge->counts.empty());
   EXPECT_EQ(badge->counts.back(), std::nullopt);
   EXPECT_EQ(shell->screen(), AppDelegate::Screen::login);
 }
+INSTANTIATE_TEST_SUITE_P(Languages, SessionEndedTest, testing::ValuesIn(kLanguages));
 
 }  // namespace
