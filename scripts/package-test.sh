@@ -54,9 +54,11 @@ echo "== quorix --version"
 printed=$(quorix --version)
 [ "$printed" = "Quorix $version · сборка $build" ] || { echo "quorix --version printed: $printed" >&2; exit 1; }
 for page in quorix quorix-defaults; do [ -f "/usr/share/man/man1/$page.1.gz" ]; done
-# The English catalogue, where an installed client looks for it.
-dpkg -L quorix | grep -qx /usr/share/locale/en/LC_MESSAGES/quorix.mo
-msgunfmt /usr/share/locale/en/LC_MESSAGES/quorix.mo | grep -q '^msgstr "Your session has ended. Sign in again"$'
+# The English catalogue, where an installed client looks for it, from the package.
+catalogue=/usr/share/locale/en/LC_MESSAGES/quorix.mo
+[ "$(dpkg -S "$catalogue")" = "quorix: $catalogue" ]
+msgunfmt "$catalogue" >"$work/en.po"
+grep -q '^msgstr "Your session has ended. Sign in again"$' "$work/en.po"
 
 echo "== the installed client from its desktop entry, under Xvfb"
 mkdir -p "$work/home"
