@@ -84,7 +84,7 @@ void AppDelegate::launch() {
   // Where the engine is linked in it is there already; the program loads it once the first
   // screen is out (or later, should no frame come).
   if (CabinetEngine::loaded()) engine_ = Engine::ready;
-  if (shell::decideLaunch() == shell::LaunchScreen::pinUnlock)
+  if (shell::decideLaunch(store::current()) == shell::LaunchScreen::pinUnlock)
     showPin(true);
   else
     showLogin("");
@@ -149,7 +149,8 @@ void AppDelegate::firstFrameDrawn() {
 }
 
 void AppDelegate::watchForLocking() {
-  lockWatch_ = shell::LockWatch::create(platform().desktopLock, guarded(weak_from_this(), &AppDelegate::lock));
+  auto idleMinutes = [] { return prefs::domain().integer(prefs::keys::kLockAfterIdle); };
+  lockWatch_ = shell::LockWatch::create(platform().desktopLock, idleMinutes, guarded(weak_from_this(), &AppDelegate::lock));
   // What the operator does in the window counts as presence where the desktop gives no idle time.
   auto touched = [watch = std::weak_ptr(lockWatch_)] {
     if (auto w = watch.lock()) w->touched();
@@ -443,7 +444,7 @@ void AppDelegate::logout(const std::string& note) {
     // Fire and forget: the local sign-out is complete whatever the service says.
     api::request("/api/auth/logout", "POST", nlohmann::json::object(), *token, [](APIResult) {});
   }
-  shell::wipeSignIn();
+  shell::wipeSignIn(store::current());
   showLogin(note);
 }
 
@@ -479,7 +480,7 @@ void AppDelegate::cabinetRail(double width) {
 void AppDelegate::cabinetSignedOut(const std::string& note) {
   // Asked before the sign-in screen replaces the cabinet: is the operator looking?
   router_->sessionEnded(note);
-  shell::wipeSignIn();
+  shell::wipeSignIn(store::current());
   showLogin(note);
 }
 

@@ -9,6 +9,7 @@
 #include "app/ScreenFrame.h"
 #include "app/rules/WindowPlacement.h"
 #include "app/rules/WindowState.h"
+#include "store/Store.h"
 #include "platform/linux/WindowActivation.h"
 #include "platform/linux/X11Window.h"
 
@@ -33,7 +34,7 @@ MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_u
   window_->signal_map().connect([this] { ui::a11y::nameMenus(*window_); });
   window_->set_title("Quorix");
   window_->add_css_class("quorix-main");
-  auto state = WindowState::load();
+  auto state = WindowState::load(store::current());
   position_ = state.position;
   auto placed = shell::placeWindow(state, workAreas());
   window_->set_size_request(placed.minWidth, placed.minHeight);
@@ -137,13 +138,13 @@ void MainWindow::saveState() {
     // Read while shown: a hidden window keeps the place it had when it was last seen.
     if (auto seen = x11::framePosition(*window_)) position_ = WindowState::Point{seen->x, seen->y};
   } else {
-    auto previous = WindowState::load();
+    auto previous = WindowState::load(store::current());
     state.width = previous.width;
     state.height = previous.height;
   }
   if (!x11::isX11(*window_)) position_.reset();
   state.position = position_;
-  state.save();
+  state.save(store::current());
 }
 
 void MainWindow::setUrgent(bool urgent) { x11::setUrgent(*window_, urgent); }

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -39,12 +40,17 @@ std::optional<std::string> read(const std::filesystem::path& path) {
   return out;
 }
 
-bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+std::filesystem::path temporaryFor(const std::filesystem::path& path, pid_t writer) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   std::ostringstream suffix;
-  suffix << ".tmp-" << ::getpid() << '-' << std::hex << rng();
+  suffix << ".tmp-" << writer << '-' << std::hex << rng();
   std::filesystem::path tmp = path;
   tmp += suffix.str();
+  return tmp;
+}
+
+bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+  const std::filesystem::path tmp = temporaryFor(path, ::getpid());
 
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return false;
@@ -105,12 +111,9 @@ bool writerIsGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-int sweep(const std::filesystem::path& folder, std::optional<std::string_view> base) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
+int sweep(Storage& storage, const std::filesystem::path& folder, std::optional<std::string_view> base) {
   int removed = 0;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (const std::string& name : storage.list(folder)) {
     std::optional<pid_t> writer;
     if (base) {
       writer = temporaryWriter(name, *base);
@@ -118,20 +121,22 @@ int sweep(const std::filesystem::path& folder, std::optional<std::string_view> b
       writer = temporaryWriter(name, std::string_view(name).substr(0, mark));
     }
     if (!writer || !writerIsGone(*writer)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (storage.remove(folder / name)) ++removed;
   }
   return removed;
 }
 
 }  // namespace
 
-int removeStaleTemporaries(const std::filesystem::path& path) {
+int removeStaleTemporaries(Storage& storage, const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  return sweep(folder, path.filename().string());
+  return sweep(storage, folder, path.filename().string());
 }
 
-int removeStaleTemporariesIn(const std::filesystem::path& folder) { return sweep(folder, std::nullopt); }
+int removeStaleTemporariesIn(Storage& storage, const std::filesystem::path& folder) {
+  return sweep(storage, folder, std::nullopt);
+}
 
 bool makeDirs(const std::filesystem::path& path, unsigned mode) {
   if (path.empty()) return false;
@@ -145,20 +150,23 @@ bool makeDirs(const std::filesystem::path& path, unsigned mode) {
 }
 
 std::filesystem::path homeDir() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  // GLib takes an empty HOME as it is; that means the account's own folder here.
+  if (const char* home = g_get_home_dir(); home && *home) return home;
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/";
 }
 
 namespace {
-std::filesystem::path xdg(const char* variable, const char* fallback) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+// GLib's value when it is an absolute path (a relative one is to be ignored, the XDG
+// specification says), else the default under the home folder.
+std::filesystem::path xdg(const char* value, const char* fallback) {
+  if (value && g_path_is_absolute(value)) return value;
   return homeDir() / fallback;
 }
 }  // namespace
 
-std::filesystem::path configHome() { return xdg("XDG_CONFIG_HOME", ".config"); }
-std::filesystem::path dataHome() { return xdg("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path configHome() { return xdg(g_get_user_config_dir(), ".config"); }
+std::filesystem::path dataHome() { return xdg(g_get_user_data_dir(), ".local/share"); }
 
 std::string namePart(std::string_view text) {
   std::string out;
@@ -174,38 +182,15 @@ std::string namePart(std::string_view text) {
   return out;
 }
 
-bool isValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-      return false;
-    i += len;
+bool isValidUtf8(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  // GLib refuses NUL, which is a character like any other in our files and texts.
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  const char* stop = nullptr;
+  while (!g_utf8_validate_len(at, static_cast<gsize>(end - at), &stop)) {
+    if (stop == end || *stop != '\0') return false;
+    at = stop + 1;
   }
   return true;
 }

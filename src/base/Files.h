@@ -1,8 +1,12 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/Storage.h"
 
 namespace files {
 
@@ -14,12 +18,15 @@ std::optional<std::string> read(const std::filesystem::path& path);
 // The new name is made durable too (the folder is synced after the rename).
 bool writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode);
 
+// The name writeAtomic writes first, beside `path`: "NAME.tmp-PID-HEX", PID the writer's.
+std::filesystem::path temporaryFor(const std::filesystem::path& path, pid_t writer);
+
 // The temporary files writeAtomic leaves beside `path` when it is killed mid-write. Those of
 // processes still running (another writer in the middle of its write) are left alone.
 // Returns how many were removed.
-int removeStaleTemporaries(const std::filesystem::path& path);
+int removeStaleTemporaries(Storage& storage, const std::filesystem::path& path);
 // Every stale temporary in `folder`, whatever file it was for.
-int removeStaleTemporariesIn(const std::filesystem::path& folder);
+int removeStaleTemporariesIn(Storage& storage, const std::filesystem::path& folder);
 
 // mkdir -p with the given mode for every folder it creates. False on failure.
 bool makeDirs(const std::filesystem::path& path, unsigned mode);

@@ -53,34 +53,34 @@ std::optional<PinRecord> parsePinRecord(std::string_view bytes) {
   return PinRecord{bytes.substr(0, kSaltLength), bytes.substr(kSaltLength)};
 }
 
-bool setPin(const std::string& pin) {
+bool setPin(Store& store, const std::string& pin) {
   std::lock_guard lock(checkMutex());
   std::string salt(kSaltLength, '\0');
   // Without a secure salt no record is written.
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1) return false;
-  if (!save("pin", salt + derive(pin, salt))) return false;
-  if (!prefs::domain().set(prefs::keys::kPinFailures, 0)) {
-    remove("pin");
+  if (!store.save("pin", salt + derive(pin, salt))) return false;
+  if (!store.prefs().set(prefs::keys::kPinFailures, 0)) {
+    store.remove("pin");
     return false;
   }
   return true;
 }
 
-bool wipeIfExhausted() {
-  if (prefs::domain().integer(prefs::keys::kPinFailures) < kWipeAfter) return false;
-  wipe();
+bool wipeIfExhausted(Store& store) {
+  if (store.prefs().integer(prefs::keys::kPinFailures) < kWipeAfter) return false;
+  store.wipe();
   return true;
 }
 
-PinCheck verifyPin(const std::string& pin) {
+PinCheck verifyPin(Store& store, const std::string& pin) {
   std::lock_guard lock(checkMutex());
-  auto& d = prefs::domain();
+  auto& d = store.prefs();
   long long failures = std::max(0LL, d.integer(prefs::keys::kPinFailures));
   if (failures >= kWipeAfter) {
-    wipe();
+    store.wipe();
     return PinCheck::wiped;
   }
-  auto bytes = read("pin");
+  auto bytes = store.read("pin");
   auto record = bytes ? parsePinRecord(*bytes) : std::nullopt;
   if (!record) return PinCheck::noRecord;
   // Counted as wrong until it proves right. The key is derived while the count goes to disk;
@@ -93,12 +93,15 @@ PinCheck verifyPin(const std::string& pin) {
     return PinCheck::match;
   }
   if (failures + 1 >= kWipeAfter) {
-    wipe();  // a file that stays keeps the counter at five, so the next try wipes again
+    store.wipe();  // a file that stays keeps the counter at five, so the next try wipes again
     return PinCheck::wiped;
   }
   return PinCheck::mismatch;
 }
 
+bool setPin(const std::string& pin) { return setPin(current(), pin); }
+PinCheck verifyPin(const std::string& pin) { return verifyPin(current(), pin); }
+bool wipeIfExhausted() { return wipeIfExhausted(current()); }
 bool checkPin(const std::string& pin) { return verifyPin(pin) == PinCheck::match; }
 
 bool useFingerprint() {

@@ -24,17 +24,24 @@ enum class PinCheck {
   notCounted, // the try could not be written down, so the PIN was not compared
 };
 
+class Store;
+
 // Stores a new record (fresh salt) and resets the failure counter. False when either could not
 // be written; the record is then removed again, so no PIN stays that the counter cannot guard.
-bool setPin(const std::string& pin);
+bool setPin(Store& store, const std::string& pin);
 // Compares a typed PIN, counting the try first. Blocks for the key derivation (about 0.1 s):
 // call it off the main thread. Calls are serialised, so two tries never share a count.
-PinCheck verifyPin(const std::string& pin);
-// verifyPin(pin) == PinCheck::match.
-bool checkPin(const std::string& pin);
+PinCheck verifyPin(Store& store, const std::string& pin);
 // When the counter already stands at five or more (a wipe that did not finish): wipes now and
 // answers true.
+bool wipeIfExhausted(Store& store);
+
+// The same on store::current().
+bool setPin(const std::string& pin);
+PinCheck verifyPin(const std::string& pin);
 bool wipeIfExhausted();
+// verifyPin(pin) == PinCheck::match.
+bool checkPin(const std::string& pin);
 // The `touchID` preference; true unless it holds the boolean false.
 bool useFingerprint();
 

@@ -1,35 +1,26 @@
 #include "store/Prefs.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "BuildConfig.h"
 #include "base/Files.h"
+#include "store/Store.h"
 
 using nlohmann::json;
 
-PrefsDomain::PrefsDomain(std::filesystem::path file) : file_(std::move(file)) {}
-
-PrefsDomain::Stamp PrefsDomain::stat() const {
-  struct stat st {};
-  if (::stat(file_.c_str(), &st) != 0) return {};
-  return {true,
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-          static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino),
-          static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec};
-}
+PrefsDomain::PrefsDomain(std::filesystem::path file, files::Storage& storage)
+    : file_(std::move(file)), storage_(storage) {}
 
 void PrefsDomain::refresh() {
-  Stamp now = stat();
+  files::Stamp now = storage_.stamp(file_);
   if (loaded_ && now == stamp_) return;
   loaded_ = true;
   stamp_ = now;
   values_ = json::object();
   if (!now.exists) return;
-  auto text = files::read(file_);
+  auto text = storage_.read(file_);
   if (!text) return;
   if (auto parsed = prefs::parseDomain(*text))
     values_ = std::move(*parsed);
@@ -41,8 +32,8 @@ bool PrefsDomain::keepAside(const std::string& text) {
   std::filesystem::path aside = file_;
   aside += ".broken";
   // Read again at every change of the file, so the same damage is copied and said once.
-  if (files::read(aside) == text) return true;
-  bool kept = files::writeAtomic(aside, text, 0600);
+  if (storage_.read(aside) == text) return true;
+  bool kept = storage_.writeAtomic(aside, text, 0600);
   // Names and sizes only: the file may hold the operator's address.
   if (kept)
     std::fprintf(stderr, "quorix: the preferences file %s is damaged (%zu bytes); kept as %s, read as empty\n",
@@ -123,7 +114,7 @@ bool PrefsDomain::write(const std::string& key, std::optional<json> value) {
   if (value ? present && *current == *value && current->type() == value->type() : !present) return true;
   // A file that exists but is not a JSON object is kept aside rather than overwritten.
   if (stamp_.exists) {
-    auto text = files::read(file_);
+    auto text = storage_.read(file_);
     if (!text) return false;  // cannot be read, so it cannot be kept: leave it alone
     if (!prefs::parseDomain(*text) && !keepAside(*text)) return false;
   }
@@ -132,16 +123,16 @@ bool PrefsDomain::write(const std::string& key, std::optional<json> value) {
     next[key] = std::move(*value);
   else
     next.erase(key);
-  if (!files::makeDirs(file_.parent_path(), 0700)) return false;
+  if (!storage_.makeDirs(file_.parent_path(), 0700)) return false;
   std::string text;
   try {
     text = next.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   } catch (...) {
     return false;
   }
-  if (!files::writeAtomic(file_, text, 0600)) return false;
+  if (!storage_.writeAtomic(file_, text, 0600)) return false;
   values_ = std::move(next);
-  stamp_ = stat();
+  stamp_ = storage_.stamp(file_);
   return true;
 }
 
@@ -184,7 +175,7 @@ const std::optional<std::string>& profile() {
 }
 
 PrefsDomain& domain() {
-  static auto* domain = new PrefsDomain(domainFile(profile()));
+  static auto* domain = new PrefsDomain(domainFile(profile()), store::storage());
   return *domain;
 }
 

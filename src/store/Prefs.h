@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Storage.h"
+
 // One preferences domain: a JSON object of typed values in one file. Every read looks at
 // the file first, so a value written from outside takes effect at the next call; every write
 // replaces the file atomically and says whether it did. A file that is not a JSON object
@@ -14,7 +16,7 @@
 // standard error says so.
 class PrefsDomain {
  public:
-  explicit PrefsDomain(std::filesystem::path file);
+  explicit PrefsDomain(std::filesystem::path file, files::Storage& storage = files::disk());
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -36,19 +38,14 @@ class PrefsDomain {
   bool remove(const std::string& key);
 
  private:
-  struct Stamp {
-    bool exists = false;
-    long long mtimeNs = 0, size = 0, inode = 0, ctimeNs = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-  Stamp stat() const;
   void refresh();  // with mutex_ held
   bool write(const std::string& key, std::optional<nlohmann::json> value);
   bool keepAside(const std::string& text);  // with mutex_ held
 
   std::filesystem::path file_;
+  files::Storage& storage_;
   std::mutex mutex_;
-  Stamp stamp_;
+  files::Stamp stamp_;
   bool loaded_ = false;
   nlohmann::json values_ = nlohmann::json::object();
 };
@@ -57,7 +54,7 @@ namespace prefs {
 
 // QUORIX_PROFILE when set and not empty; fixed at first use.
 const std::optional<std::string>& profile();
-// The domain of this profile; fixed at first use.
+// The domain of this profile, on store::storage(); fixed at first use.
 PrefsDomain& domain();
 
 // The rules behind the two above, for the companion command and for tests.

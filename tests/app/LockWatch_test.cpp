@@ -30,7 +30,8 @@ class LockWatchTest : public testing::Test {
   std::shared_ptr<ManualLoop> loop = ManualLoop::install();
   std::shared_ptr<FakeDesktopLock> desktop = std::make_shared<FakeDesktopLock>();
   int locks = 0;
-  std::shared_ptr<shell::LockWatch> watch = shell::LockWatch::create(desktop, [this] { ++locks; });
+  std::shared_ptr<shell::LockWatch> watch = shell::LockWatch::create(
+      desktop, [] { return prefs::domain().integer(prefs::keys::kLockAfterIdle); }, [this] { ++locks; });
 };
 
 TEST_F(LockWatchTest, EveryLockOfTheDesktopLocks) {

@@ -70,7 +70,7 @@ TEST(ShellRules, LaunchDecision) {
     if (c.token) store::save("token", *c.token);
     if (c.pin) store::save("pin", *c.pin);
     prefs::domain().set("pinFailures", 3);
-    EXPECT_EQ(shell::decideLaunch(), c.screen) << c.name;
+    EXPECT_EQ(shell::decideLaunch(store::current()), c.screen) << c.name;
     if (c.screen == shell::LaunchScreen::login) {
       EXPECT_FALSE(store::read("token")) << c.name;
       EXPECT_FALSE(store::read("pin")) << c.name;
@@ -89,7 +89,7 @@ TEST(ShellRules, ACounterLeftAtFiveWipesAtLaunch) {
     store::save("token", "tok");
     store::save("pin", record);
     prefs::domain().set("pinFailures", failures);
-    EXPECT_EQ(shell::decideLaunch(), shell::LaunchScreen::login) << failures;
+    EXPECT_EQ(shell::decideLaunch(store::current()), shell::LaunchScreen::login) << failures;
     EXPECT_FALSE(store::read("token")) << failures;
     EXPECT_FALSE(store::read("pin")) << failures;
     EXPECT_EQ(prefs::domain().integer("pinFailures"), 0) << failures;
@@ -118,8 +118,8 @@ TEST(WindowState, RoundTripsAndToleratesBrokenFiles) {
   s.width = 1500;
   s.height = 900;
   s.maximized = true;
-  s.save();
-  auto back = WindowState::load();
+  s.save(store::current());
+  auto back = WindowState::load(store::current());
   EXPECT_EQ(back.width, 1500);
   EXPECT_EQ(back.height, 900);
   EXPECT_TRUE(back.maximized);
@@ -139,7 +139,7 @@ TEST(WindowState, RoundTripsAndToleratesBrokenFiles) {
     EXPECT_FALSE(state.maximized);
   }
   store::remove("window.json");
-  EXPECT_EQ(WindowState::load().width, WindowState::kDefaultWidth);
+  EXPECT_EQ(WindowState::load(store::current()).width, WindowState::kDefaultWidth);
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ TEST(WindowStateFile, KeepsThePlaceAndReadsOlderAndBrokenFiles) {
   s.width = 1000;
   s.height = 700;
   s.position = Point{-1200, 40};
-  s.save();
-  auto back = WindowState::load();
+  s.save(store::current());
+  auto back = WindowState::load(store::current());
   EXPECT_EQ(back.position, (Point{-1200, 40}));
   EXPECT_EQ(back.width, 1000);
 

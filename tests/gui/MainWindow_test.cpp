@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, StartsAtTheSavedSizeWithinTheMinimum) {
   WindowState saved;
   saved.width = 1000;
   saved.height = 700;
-  saved.save();
+  saved.save(store::current());
   auto& window = make().window();
   EXPECT_EQ(std::string(window.get_title()), "Quorix");
   int w = 0, h = 0;
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, ClosingHidesAndKeepsTheSize) {
   EXPECT_FALSE(main.window().get_visible());
   EXPECT_FALSE(main.state().visible);
   ASSERT_NE(main.frame(), nullptr);  // nothing in it is dropped
-  auto saved = WindowState::load();
+  auto saved = WindowState::load(store::current());
   EXPECT_EQ(saved.width, 1100);
   EXPECT_EQ(saved.height, 750);
   EXPECT_FALSE(saved.maximized);
@@ -73,8 +73,8 @@ TEST_F(MainWindowTest, HideSavesTheSizeToo) {
   main.window().set_default_size(1200, 800);
   main.hide();
   EXPECT_FALSE(main.window().get_visible());
-  EXPECT_EQ(WindowState::load().width, 1200);
-  EXPECT_EQ(WindowState::load().height, 800);
+  EXPECT_EQ(WindowState::load(store::current()).width, 1200);
+  EXPECT_EQ(WindowState::load(store::current()).height, 800);
 }
 
 TEST_F(MainWindowTest, ANewFrameTakesTheOldOnesPlaceAndTheOldGoesOnTheNextTurn) {

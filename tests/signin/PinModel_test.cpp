@@ -7,7 +7,7 @@
 #include "store/Store.h"
 #include "support/FakeBiometrics.h"
 #include "support/ManualLoop.h"
-#include "support/PrivateMounts.h"
+#include "support/InMemory.h"
 #include "support/SignedIn.h"
 
 namespace {
@@ -282,11 +282,11 @@ TEST_F(PinModelTest, ACounterAlreadyAtFiveLeavesEvenWithTheRightPin) {
 
 // A folder that refuses writes: the screen says why, and no PIN opens or is kept.
 TEST_F(PinModelTest, WritesThatFailAreSaidAndNothingOpens) {
-  if (!mounts::isolate()) GTEST_SKIP() << "this process may not mount";
+  InMemory disk;
   store::setPin("2468");
   prefs::domain().set("pinFailures", 1);
   const auto config = prefs::domain().file().parent_path();
-  ASSERT_TRUE(mounts::readOnly(config));
+  disk.storage.fail(config, MemoryStorage::Failure::readOnly);
   auto model = make(true);
   enter(model, "2468");
   EXPECT_EQ(model->message(), "ПИН-код не проверен: не удаётся записать попытку в " + config.string() +
@@ -295,9 +295,9 @@ TEST_F(PinModelTest, WritesThatFailAreSaidAndNothingOpens) {
   loop_->advance(1.0);
   EXPECT_EQ(done_, 0);
   EXPECT_EQ(beeps_, 1);
-  mounts::unmount(config);
+  disk.storage.heal();
 
-  ASSERT_TRUE(mounts::readOnly(store::dir()));
+  disk.storage.fail(store::dir(), MemoryStorage::Failure::readOnly);
   auto create = make(false);
   enter(create, "1357");
   enter(create, "1357");
@@ -306,7 +306,7 @@ TEST_F(PinModelTest, WritesThatFailAreSaidAndNothingOpens) {
                                    config.string() + ". Освободите место на диске или проверьте права на папки");
   loop_->advance(1.0);
   EXPECT_EQ(done_, 0);
-  mounts::unmount(store::dir());
+  disk.storage.heal();
   EXPECT_FALSE(store::checkPin("1357"));
 }
 

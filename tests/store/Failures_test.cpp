@@ -1,6 +1,7 @@
 // The store on a disk that refuses: a read-only folder, a full one, a process killed in the
 // middle of a write. Writes say they failed, nothing half-written stays, and the PIN counter
-// never gives a try for free.
+// never gives a try for free. The refusing disk is the in-memory storage; each kind of refusal
+// also once on the real disk (a private mount; the kills are real processes).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/MemoryStorage.h"
 #include "support/PrivateMounts.h"
 
 namespace {
@@ -22,12 +24,11 @@ namespace fs = std::filesystem;
 
 fs::path prefsFolder() { return prefs::domain().file().parent_path(); }
 
+// On the storage in use: the disk, or the in-memory one.
 std::vector<std::string> temporariesIn(const fs::path& folder) {
   std::vector<std::string> found;
-  std::error_code ec;
-  for (auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-      found.push_back(entry.path().filename().string());
+  for (const auto& name : store::storage().list(folder))
+    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
   return found;
 }
 
@@ -39,28 +40,56 @@ pid_t deadPid() {
   return pid;
 }
 
-class StoreFailures : public testing::Test {
+// Where the refusing disk is: the real one through a private mount, or the in-memory storage.
+enum class Disk { real, memory };
+
+std::string diskName(const testing::TestParamInfo<Disk>& info) {
+  return info.param == Disk::real ? "RealDisk" : "Memory";
+}
+void PrintTo(Disk disk, std::ostream* out) { *out << (disk == Disk::real ? "the real disk" : "memory"); }
+
+class FailingDisk : public testing::Test {
  protected:
+  explicit FailingDisk(Disk disk = Disk::memory) : disk_(disk) {}
   void SetUp() override {
-    if (!mounts::isolate()) GTEST_SKIP() << "this process may not mount";
+    if (disk_ == Disk::memory) store::useStorage(&memory_);
+    else if (!mounts::isolate()) GTEST_SKIP() << "this process may not mount";
     ASSERT_TRUE(store::save("token", "old-token"));
     ASSERT_TRUE(store::setPin("2468"));
   }
   void TearDown() override {
     for (const auto& folder : mounted_) mounts::unmount(folder);
+    store::useStorage(nullptr);
   }
   void readOnly(const fs::path& folder) {
+    if (disk_ == Disk::memory) return memory_.fail(folder, MemoryStorage::Failure::readOnly);
     ASSERT_TRUE(mounts::readOnly(folder));
     mounted_.push_back(folder);
   }
+  // The folder's files stay as they were; nothing more fits.
   void full(const fs::path& folder) {
+    if (disk_ == Disk::memory) return memory_.fail(folder, MemoryStorage::Failure::full);
+    std::vector<std::pair<fs::path, std::string>> kept;
+    for (const auto& name : files::disk().list(folder))
+      if (auto bytes = files::read(folder / name)) kept.emplace_back(folder / name, *bytes);
     ASSERT_TRUE(mounts::tiny(folder, 64 * 1024));
     mounted_.push_back(folder);
+    for (const auto& [path, bytes] : kept) ASSERT_TRUE(files::writeAtomic(path, bytes, 0600));
+    mounts::fill(folder);
   }
+  const Disk disk_;
+  MemoryStorage memory_;
   std::vector<fs::path> mounted_;
 };
 
-TEST_F(StoreFailures, AReadOnlyDataFolderRefusesEveryWriteAndSaysSo) {
+// Each kind of failure once on the real disk too.
+class StoreFailures : public FailingDisk, public testing::WithParamInterface<Disk> {
+ protected:
+  StoreFailures() : FailingDisk(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Disks, StoreFailures, testing::Values(Disk::real, Disk::memory), diskName);
+
+TEST_P(StoreFailures, AReadOnlyDataFolderRefusesEveryWriteAndSaysSo) {
   auto record = store::read("pin");
   readOnly(store::dir());
   EXPECT_FALSE(store::save("token", "new-token"));
@@ -72,16 +101,17 @@ TEST_F(StoreFailures, AReadOnlyDataFolderRefusesEveryWriteAndSaysSo) {
   EXPECT_TRUE(store::remove("never-there"));  // nothing to delete is no failure
 }
 
-TEST_F(StoreFailures, AFullDataFolderKeepsTheOldFileWholeAndNoTemporary) {
+TEST_P(StoreFailures, AFullDataFolderKeepsTheOldFileWholeAndNoTemporary) {
   full(store::dir());
-  ASSERT_TRUE(store::save("token", "old-token"));
-  mounts::fill(store::dir());
   EXPECT_FALSE(store::save("token", std::string(256 * 1024, 't')));
   EXPECT_EQ(store::read("token"), "old-token");
   EXPECT_TRUE(temporariesIn(store::dir()).empty());
 }
 
-TEST_F(StoreFailures, PreferencesThatCannotBeWrittenSaySo) {
+// The rest on the in-memory storage alone.
+using StoreFailuresInMemory = FailingDisk;
+
+TEST_F(StoreFailuresInMemory, PreferencesThatCannotBeWrittenSaySo) {
   ASSERT_TRUE(prefs::domain().set("email", "op@example.com"));
   readOnly(prefsFolder());
   EXPECT_FALSE(prefs::domain().set("email", "other@example.com"));
@@ -92,7 +122,7 @@ TEST_F(StoreFailures, PreferencesThatCannotBeWrittenSaySo) {
 
 // With the counter's folder read-only, no try is compared, the right PIN included: a try
 // that cannot be counted would be a free one.
-TEST_F(StoreFailures, ATryThatCannotBeCountedIsNotCompared) {
+TEST_F(StoreFailuresInMemory, ATryThatCannotBeCountedIsNotCompared) {
   ASSERT_TRUE(prefs::domain().set("pinFailures", 2));
   readOnly(prefsFolder());
   for (int i = 0; i < 8; ++i) EXPECT_EQ(store::verifyPin("0000"), store::PinCheck::notCounted);
@@ -102,18 +132,17 @@ TEST_F(StoreFailures, ATryThatCannotBeCountedIsNotCompared) {
   EXPECT_TRUE(store::read("token"));
 }
 
-TEST_F(StoreFailures, ATryOnAFullDiskIsNotCompared) {
+TEST_F(StoreFailuresInMemory, ATryOnAFullDiskIsNotCompared) {
   const fs::path folder = prefsFolder();
-  full(folder);  // an empty preferences file system: the counter reads 0
   ASSERT_TRUE(prefs::domain().set("pinFailures", 1));
-  mounts::fill(folder);
+  full(folder);
   EXPECT_EQ(store::verifyPin("0000"), store::PinCheck::notCounted);
   EXPECT_EQ(store::verifyPin("2468"), store::PinCheck::notCounted);
   EXPECT_EQ(prefs::domain().integer("pinFailures"), 1);
   EXPECT_TRUE(temporariesIn(folder).empty());
 }
 
-TEST_F(StoreFailures, APinWhoseCounterCannotBeResetIsNotKept) {
+TEST_F(StoreFailuresInMemory, APinWhoseCounterCannotBeResetIsNotKept) {
   ASSERT_TRUE(prefs::domain().set("pinFailures", 2));
   readOnly(prefsFolder());
   ASSERT_TRUE(store::remove("pin"));
@@ -123,13 +152,35 @@ TEST_F(StoreFailures, APinWhoseCounterCannotBeResetIsNotKept) {
 
 // A wipe whose files stay leaves the counter at five, so the next try wipes again and no PIN
 // is compared.
-TEST_F(StoreFailures, AWipeThatCannotDeleteKeepsAskingForIt) {
+TEST_F(StoreFailuresInMemory, AWipeThatCannotDeleteKeepsAskingForIt) {
   ASSERT_TRUE(prefs::domain().set("pinFailures", 4));
   readOnly(store::dir());
   EXPECT_EQ(store::verifyPin("0000"), store::PinCheck::wiped);
   EXPECT_EQ(prefs::domain().integer("pinFailures"), 5);
   EXPECT_EQ(store::verifyPin("2468"), store::PinCheck::wiped);
   EXPECT_TRUE(store::wipeIfExhausted());
+}
+
+// A writer that dies mid-write: the old files stay whole, and the next start removes what
+// the write left.
+TEST_F(StoreFailuresInMemory, TornWritesLeaveTheOldFilesAndGoAtTheNextStart) {
+  ASSERT_TRUE(prefs::domain().set("email", "op@example.com"));
+  memory_.setTornWriter(deadPid());
+  memory_.fail(store::dir(), MemoryStorage::Failure::torn);
+  memory_.fail(prefsFolder(), MemoryStorage::Failure::torn);
+  EXPECT_FALSE(store::save("token", "new-token"));
+  EXPECT_FALSE(prefs::domain().set("email", "other@example.com"));
+  EXPECT_EQ(store::read("token"), "old-token");
+  EXPECT_EQ(prefs::domain().string("email"), "op@example.com");
+  ASSERT_EQ(temporariesIn(store::dir()).size(), 1u);
+  ASSERT_EQ(temporariesIn(prefsFolder()).size(), 1u);
+  memory_.heal();
+  PrefsDomain prefs(prefs::domain().file(), memory_);
+  store::Store restarted(store::dir(), memory_, prefs);
+  restarted.dir();  // the first access of a new process
+  EXPECT_TRUE(temporariesIn(store::dir()).empty());
+  EXPECT_TRUE(temporariesIn(prefsFolder()).empty());
+  EXPECT_EQ(restarted.readToken(), "old-token");
 }
 
 TEST(PinCounter, ACounterAtFiveWipesWithoutComparing) {

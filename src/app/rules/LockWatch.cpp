@@ -2,19 +2,19 @@
 
 #include "platform/core/DesktopLock.h"
 #include "platform/core/Guard.h"
-#include "store/PrefKeys.h"
-#include "store/Prefs.h"
 
 namespace shell {
 
-std::shared_ptr<LockWatch> LockWatch::create(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock) {
-  std::shared_ptr<LockWatch> watch(new LockWatch(std::move(desktop), std::move(lock)));
+std::shared_ptr<LockWatch> LockWatch::create(std::shared_ptr<DesktopLock> desktop,
+                                             std::function<long long()> idleMinutes, std::function<void()> lock) {
+  std::shared_ptr<LockWatch> watch(new LockWatch(std::move(desktop), std::move(idleMinutes), std::move(lock)));
   watch->start();
   return watch;
 }
 
-LockWatch::LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock)
-    : desktop_(std::move(desktop)), lock_(std::move(lock)) {}
+LockWatch::LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<long long()> idleMinutes,
+                     std::function<void()> lock)
+    : desktop_(std::move(desktop)), idleMinutes_(std::move(idleMinutes)), lock_(std::move(lock)) {}
 
 LockWatch::~LockWatch() {
   if (timer_) timer_->cancel();
@@ -29,7 +29,7 @@ void LockWatch::start() {
 
 void LockWatch::check() {
   ownIdle_ += kCheckSeconds;
-  const long long minutes = prefs::domain().integer(prefs::keys::kLockAfterIdle);
+  const long long minutes = idleMinutes_();
   if (minutes <= 0) {
     lockedWhileIdle_ = false;
     return;
@@ -41,7 +41,7 @@ void LockWatch::check() {
 }
 
 void LockWatch::idleFor(double seconds) {
-  const long long minutes = prefs::domain().integer(prefs::keys::kLockAfterIdle);
+  const long long minutes = idleMinutes_();
   if (minutes <= 0) return;
   if (seconds < static_cast<double>(minutes) * 60) {
     lockedWhileIdle_ = false;

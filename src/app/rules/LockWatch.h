@@ -9,15 +9,16 @@ class DesktopLock;
 namespace shell {
 
 // When the client locks by itself: whenever the desktop locks, and once the operator has left
-// the keyboard and pointer alone for the minutes of the preference "lockAfterIdle" (0 or
-// absent: never). The idle time is the desktop's where it tells it (it sees the whole
+// the keyboard and pointer alone for `idleMinutes` (the preference "lockAfterIdle", asked at
+// every check so that a change takes effect; 0 or less: never). The idle time is the desktop's where it tells it (it sees the whole
 // desktop), else the time since the operator last touched the client's own window.
 class LockWatch : public std::enable_shared_from_this<LockWatch> {
  public:
   static constexpr double kCheckSeconds = 15;
 
   // `lock` lays the PIN over the cabinet; it does nothing when there is nothing to lock.
-  static std::shared_ptr<LockWatch> create(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock);
+  static std::shared_ptr<LockWatch> create(std::shared_ptr<DesktopLock> desktop,
+                                           std::function<long long()> idleMinutes, std::function<void()> lock);
   ~LockWatch();
   LockWatch(const LockWatch&) = delete;
   LockWatch& operator=(const LockWatch&) = delete;
@@ -26,12 +27,14 @@ class LockWatch : public std::enable_shared_from_this<LockWatch> {
   void touched() { ownIdle_ = 0; }
 
  private:
-  LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<void()> lock);
+  LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<long long()> idleMinutes,
+            std::function<void()> lock);
   void start();
   void check();
   void idleFor(double seconds);
 
   std::shared_ptr<DesktopLock> desktop_;
+  std::function<long long()> idleMinutes_;
   std::function<void()> lock_;
   std::shared_ptr<Timer> timer_;
   double ownIdle_ = 0;

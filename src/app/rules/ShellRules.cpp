@@ -1,11 +1,10 @@
 #include "app/rules/ShellRules.h"
 
+#include <glib/gi18n.h>
 #include <openssl/sha.h>
 
 #include "store/Pin.h"
-#include "store/Prefs.h"
 #include "store/Store.h"
-#include "store/PrefKeys.h"
 
 namespace shell {
 
@@ -18,20 +17,20 @@ std::optional<std::string> badgeLabel(long long count) {
 double railWidth(double width) { return width < 0 ? 0 : width; }
 
 std::string versionLabel(const std::string& version, const std::string& build) {
-  return "Quorix " + version + " · сборка " + build;
+  return "Quorix " + version + _(" · сборка ") + build;
 }
 
-void wipeSignIn() { store::wipe(); }
+void wipeSignIn(store::Store& store) { store.wipe(); }
 
-LaunchScreen decideLaunch() {
+LaunchScreen decideLaunch(store::Store& store) {
   // A counter left at five is a wipe that did not finish.
-  if (store::wipeIfExhausted()) return LaunchScreen::login;
+  if (store::wipeIfExhausted(store)) return LaunchScreen::login;
   // The sign-in never stores an empty token, so an empty file is damage, not a session.
-  auto stored = store::readToken();
+  auto stored = store.readToken();
   bool token = stored && !stored->empty();
-  bool pin = token && store::read("pin").has_value();
+  bool pin = token && store.read("pin").has_value();
   if (token && pin) return LaunchScreen::pinUnlock;
-  wipeSignIn();
+  wipeSignIn(store);
   return LaunchScreen::login;
 }
 

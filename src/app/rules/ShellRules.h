@@ -4,6 +4,10 @@
 
 #include "signin/rules/SignInNotes.h"
 
+namespace store {
+class Store;
+}
+
 // Decisions of the shell that need no window: what the launcher badge says, how wide the
 // footer's rail is, which screen a launch starts on.
 namespace shell {
@@ -23,7 +27,7 @@ std::string versionLabel(const std::string& version, const std::string& build);
 enum class LaunchScreen { pinUnlock, login };
 // With a readable UTF-8 token and a readable PIN file: the PIN unlock. Otherwise both files are
 // deleted, the failure counter is reset and the sign-in follows.
-LaunchScreen decideLaunch();
+LaunchScreen decideLaunch(store::Store& store);
 
 // A click on the status icon hides the window only when the operator is looking at it: shown,
 // not minimized and the active window. Otherwise (hidden, minimized, covered or behind the
@@ -31,7 +35,7 @@ LaunchScreen decideLaunch();
 bool statusIconClickHides(bool shown, bool minimized, bool active);
 
 // Clears the sign-in: both files and the failure counter.
-void wipeSignIn();
+void wipeSignIn(store::Store& store);
 
 // The application id: the bundle id, plus an encoded profile so that each profile is its own
 // single instance. Always a valid D-Bus-style id.

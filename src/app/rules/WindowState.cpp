@@ -40,9 +40,9 @@ std::string WindowState::format() const {
   return json.dump() + "\n";
 }
 
-WindowState WindowState::load() {
-  auto text = store::read(kFile);
+WindowState WindowState::load(store::Store& store) {
+  auto text = store.read(kFile);
   return text ? parse(*text) : WindowState{};
 }
 
-void WindowState::save() const { store::save(kFile, format()); }
+void WindowState::save(store::Store& store) const { store.save(kFile, format()); }

@@ -2,6 +2,10 @@
 #include <optional>
 #include <string>
 
+namespace store {
+class Store;
+}
+
 // The main window's size, maximised state and, where the window system tells it, its place,
 // kept between runs in a small file of the data folder. Sizes and places are logical pixels.
 struct WindowState {
@@ -20,8 +24,8 @@ struct WindowState {
   std::optional<Point> position;  // none on Wayland and in files of older versions
 
   // A missing or broken file gives the defaults; sizes and places are kept within sane bounds.
-  static WindowState load();
-  void save() const;
+  static WindowState load(store::Store& store);
+  void save(store::Store& store) const;
 
   static WindowState parse(const std::string& text);
   std::string format() const;
