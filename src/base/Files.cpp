@@ -139,14 +139,7 @@ int removeStaleTemporariesIn(Storage& storage, const std::filesystem::path& fold
 }
 
 bool makeDirs(const std::filesystem::path& path, unsigned mode) {
-  if (path.empty()) return false;
-  std::filesystem::path current;
-  for (const auto& part : path) {
-    current /= part;
-    if (::mkdir(current.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && g_mkdir_with_parents(path.c_str(), static_cast<int>(mode)) == 0;
 }
 
 std::filesystem::path homeDir() {
