@@ -7,6 +7,7 @@
 
 #include "store/Prefs.h"
 #include "store/Store.h"
+#include "support/Language.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ TEST(ShellRules, RailWidth) {
 }
 
 TEST(ShellRules, VersionLabel) {
-  EXPECT_EQ(shell::versionLabel("1.4.2", "57"), "Quorix 1.4.2 · сборка 57");
-  EXPECT_EQ(shell::versionLabel("0", "—"), "Quorix 0 · сборка —");
+  for (const char* language : kLanguages) {
+    InLanguage text(language);
+    EXPECT_EQ(shell::versionLabel("1.4.2", "57"), text("Quorix 1.4.2 · сборка 57", "Quorix 1.4.2 · build 57"));
+    EXPECT_EQ(shell::versionLabel("0", "—"), text("Quorix 0 · сборка —", "Quorix 0 · build —"));
+  }
 }
 
 TEST(ShellRules, TheStatusIconHidesOnlyAWindowInUse) {

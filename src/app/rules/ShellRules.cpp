@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 #include <openssl/sha.h>
 
+#include "platform/core/Translation.h"
 #include "store/Pin.h"
 #include "store/Store.h"
 
@@ -17,7 +18,7 @@ std::optional<std::string> badgeLabel(long long count) {
 double railWidth(double width) { return width < 0 ? 0 : width; }
 
 std::string versionLabel(const std::string& version, const std::string& build) {
-  return "Quorix " + version + _(" · сборка ") + build;
+  return i18n::fill(_("Quorix {} · сборка {}"), {version, build});
 }
 
 void wipeSignIn(store::Store& store) { store.wipe(); }
