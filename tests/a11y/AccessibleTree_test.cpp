@@ -200,7 +200,8 @@ TEST(AccessibleTree, TheFieldsSayHowFarInTheOperatorsLanguage) {
   auto loop = ManualLoop::install();
   prefs::domain().set("email", "operator@example.com");
   store::setPin("2468");
-  Platform platform{.fingerprint = std::make_shared<FakeBiometrics>(false, FakeBiometrics::Replies::dropped), .beep = [] {}};
+  Platform platform{.fingerprint = std::make_shared<FakeBiometrics>(false, FakeBiometrics::Replies::dropped),
+                    .beep = [] {}};
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
     InLanguage say(language);
@@ -210,7 +211,8 @@ TEST(AccessibleTree, TheFieldsSayHowFarInTheOperatorsLanguage) {
       widgets::Shown shown(frame);
       loop->advance(0.15);
       view.pinField().input().set_text("24");
-      expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, say("Введено 2 из 4", "2 of 4 entered"));
+      expectProperty(view.pinField().control(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                     say("Введено 2 из 4", "2 of 4 entered"));
     }
     std::string digits;
     ui::DigitsField code(6, {[&] { return digits; }, [&](const std::string& v) { digits = v; }}, false,
@@ -219,7 +221,8 @@ TEST(AccessibleTree, TheFieldsSayHowFarInTheOperatorsLanguage) {
     code.input().set_text("48");
     pumpPending();
     expectProperty(code.input(), GTK_ACCESSIBLE_PROPERTY_LABEL, say("Код, 6 цифр", "Code, 6 digits"));
-    expectProperty(code.input(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, say("Введено 2 из 6: 4 8", "2 of 6 entered: 4 8"));
+    expectProperty(code.input(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                   say("Введено 2 из 6: 4 8", "2 of 6 entered: 4 8"));
     loop->drain();
   }
 }

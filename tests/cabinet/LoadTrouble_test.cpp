@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cabinet/rules/LoadTrouble.h"
+#include "support/Language.h"
 
 namespace {
 
@@ -77,38 +78,61 @@ TEST(CabinetLoadTroubleTest, ProxyNamedByHostAndPort) {
   EXPECT_EQ(cabinet::proxyName("not a url"), "not a url");
 }
 
-TEST(CabinetLoadTroubleTest, EachTroubleItsOwnBanner) {
-  const std::string host = "app.quorix.ru", retry = ".\nПовторяем каждые 5 секунд…";
+TEST(CabinetLoadTroubleTest, EachTroubleItsOwnBannerInEachLanguage) {
+  const std::string host = "app.quorix.ru";
   const std::optional<std::string> proxy = "proxy.corp:3128";
   struct Case {
     LoadTrouble trouble;
-    std::string text;
+    std::string ru;
+    std::optional<std::string> en;  // none: the sentence is the service client's, checked there
   };
-  for (const Case& c : std::vector<Case>{
-           {{Kind::unreachable, host},
-            "Не удаётся связаться с app.quorix.ru. Проверьте интернет; если включён VPN — добавьте "
-            "app.quorix.ru в исключения (прямое подключение)" + retry},
-           // Through a proxy the VPN advice would mislead: the proxy is what to check.
-           {{Kind::unreachable, host, proxy},
-            "Не удаётся связаться с app.quorix.ru через прокси proxy.corp:3128. Проверьте интернет и "
-            "настройки прокси" + retry},
-           {{Kind::certificate, host, std::nullopt, Certificate::expired},
-            "Сертификат app.quorix.ru не прошёл проверку: срок его действия истёк. Соединение "
-            "небезопасно, кабинет не открыт" + retry},
-           {{Kind::certificate, host, proxy, Certificate::wrongName},
-            "Сертификат app.quorix.ru не прошёл проверку: он выдан для другого имени. Соединение "
-            "небезопасно, кабинет не открыт" + retry},
-           {{Kind::certificate, host, std::nullopt, Certificate::unknownAuthority},
-            "Сертификат app.quorix.ru не прошёл проверку: он выдан неизвестным центром сертификации. "
-            "Соединение небезопасно, кабинет не открыт" + retry},
-           {{Kind::proxyRefused, host, proxy},
-            "Прокси proxy.corp:3128 отказал в соединении с app.quorix.ru. Проверьте настройки прокси "
-            "или попросите администратора разрешить app.quorix.ru" + retry},
-           {{Kind::proxyAuth, host, proxy}, "Прокси proxy.corp:3128 требует имя пользователя и пароль" + retry},
-           // The operator's own stop is not retried.
-           {{Kind::stopped, host}, "Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R"},
-       })
-    EXPECT_EQ(cabinet::bannerText(c.trouble), c.text);
+  const std::vector<Case> cases{
+      {{Kind::unreachable, host},
+       "Не удаётся связаться с app.quorix.ru. Проверьте интернет; если включён VPN — добавьте "
+       "app.quorix.ru в исключения (прямое подключение)",
+       std::nullopt},
+      // Through a proxy the VPN advice would mislead: the proxy is what to check.
+      {{Kind::unreachable, host, proxy},
+       "Не удаётся связаться с app.quorix.ru через прокси proxy.corp:3128. Проверьте интернет и "
+       "настройки прокси",
+       "Cannot reach app.quorix.ru through the proxy proxy.corp:3128. Check your internet connection and proxy "
+       "settings"},
+      {{Kind::certificate, host, std::nullopt, Certificate::expired},
+       "Сертификат app.quorix.ru не прошёл проверку: срок его действия истёк. Соединение "
+       "небезопасно, кабинет не открыт",
+       "The certificate of app.quorix.ru did not pass the check: it has expired. The connection is not secure, "
+       "the dashboard was not opened"},
+      {{Kind::certificate, host, proxy, Certificate::wrongName},
+       "Сертификат app.quorix.ru не прошёл проверку: он выдан для другого имени. Соединение "
+       "небезопасно, кабинет не открыт",
+       "The certificate of app.quorix.ru did not pass the check: it was issued for another name. The connection "
+       "is not secure, the dashboard was not opened"},
+      {{Kind::certificate, host, std::nullopt, Certificate::unknownAuthority},
+       "Сертификат app.quorix.ru не прошёл проверку: он выдан неизвестным центром сертификации. "
+       "Соединение небезопасно, кабинет не открыт",
+       "The certificate of app.quorix.ru did not pass the check: it was issued by an unknown certificate "
+       "authority. The connection is not secure, the dashboard was not opened"},
+      {{Kind::proxyRefused, host, proxy},
+       "Прокси proxy.corp:3128 отказал в соединении с app.quorix.ru. Проверьте настройки прокси "
+       "или попросите администратора разрешить app.quorix.ru",
+       "The proxy proxy.corp:3128 refused the connection to app.quorix.ru. Check the proxy settings or ask your "
+       "administrator to allow app.quorix.ru"},
+      {{Kind::proxyAuth, host, proxy}, "Прокси proxy.corp:3128 требует имя пользователя и пароль",
+       "The proxy proxy.corp:3128 requires a user name and password"},
+  };
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    InLanguage say(language);
+    const std::string retry = say(".\nПовторяем каждые 5 секунд…", ".\nTrying again every 5 seconds…");
+    for (const Case& c : cases) {
+      if (std::string(language) == "en" && !c.en) continue;
+      EXPECT_EQ(cabinet::bannerText(c.trouble), say(c.ru, c.en.value_or("")) + retry);
+    }
+    // The operator's own stop is not retried.
+    EXPECT_EQ(cabinet::bannerText({Kind::stopped, host}),
+              say("Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R",
+                  "Loading the dashboard was stopped.\nTo open it again, press Ctrl+R"));
+  }
 }
 
 }  // namespace

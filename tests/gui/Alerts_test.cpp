@@ -169,7 +169,8 @@ TEST_P(SessionEndedTest, WhileHiddenItNotifiesOnceAndClearsTheCount) {
   shell->cabinetSignedOut(_(signin::kNoteSessionOver));
   ASSERT_EQ(notifier->posted.size(), 1u);
   EXPECT_EQ(notifier->posted[0].title, say("Сеанс завершён", "Session Ended"));
-  EXPECT_EQ(notifier->posted[0].body, say("Сессия закончилась — войдите снова", "Your session has ended. Sign in again"));
+  EXPECT_EQ(notifier->posted[0].body,
+            say("Сессия закончилась — войдите снова", "Your session has ended. Sign in again"));
   EXPECT_EQ(shell->badge(), std::nullopt);
   ASSERT_FALSE(badge->counts.empty());
   EXPECT_EQ(badge->counts.back(), std::nullopt);

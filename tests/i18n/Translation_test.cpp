@@ -16,7 +16,8 @@ TEST(Translation, FillPutsTheValuesInOrder) {
     const char* filled;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"Прокси {} отказал в соединении с {}", {"proxy:3128", "app.quorix.ru"}, "Прокси proxy:3128 отказал в соединении с app.quorix.ru"},
+           {"Прокси {} отказал в соединении с {}", {"proxy:3128", "app.quorix.ru"},
+            "Прокси proxy:3128 отказал в соединении с app.quorix.ru"},
            {"{}{}", {"a", "b"}, "ab"},
            {"Загрузка… {} %", {"45"}, "Загрузка… 45 %"},
            {"{} из {}", {"1 КБ"}, "1 КБ из {}"},
