@@ -1,5 +1,6 @@
 #include "alerts/Popup.h"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <gtkmm/gesturedrag.h>
 
@@ -8,6 +9,7 @@
 #include "platform/core/MainLoop.h"
 #include "platform/linux/X11Window.h"
 #include "ui/Accessible.h"
+#include "ui/Template.h"
 
 std::shared_ptr<Popup> Popup::create() { return std::shared_ptr<Popup>(new Popup()); }
 
@@ -17,16 +19,10 @@ Popup::~Popup() {
 }
 
 void Popup::make() {
-  panel_ = std::make_unique<Gtk::Window>();
-  panel_->set_title("Quorix");
-  ui::a11y::role(*panel_, GTK_ACCESSIBLE_ROLE_DIALOG);
-  panel_->set_decorated(false);
-  panel_->set_resizable(false);
-  panel_->add_css_class("quorix-popup-panel");
+  ui::Template parts("ui/popup.ui");
+  panel_.reset(&parts.get<Gtk::Window>("panel"));
   panel_->set_default_size(kWidth, kHeight);
-  auto view = Gtk::make_managed<PopupView>(model_, guarded(weak_from_this(), &Popup::openQuick));
-  view_ = view;
-  panel_->set_child(*view);
+  view_ = &parts.derived<PopupView>("view", model_, guarded(weak_from_this(), &Popup::openQuick));
 
   // Dragging the card moves the panel, until the next message puts it back in the corner.
   auto drag = Gtk::GestureDrag::create();
@@ -36,7 +32,7 @@ void Popup::make() {
     gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), gesture->get_device()->gobj(),
                             static_cast<int>(gesture->get_current_button()), x, y, gesture->get_current_event_time());
   });
-  view->add_controller(drag);
+  view_->add_controller(drag);
 
   gtk_widget_realize(GTK_WIDGET(panel_->gobj()));
   x11::makeFloatingPanel(*panel_);
@@ -101,7 +97,7 @@ void Popup::hide() {
 
 void Popup::replied(bool ok, const std::optional<std::string>& message) {
   if (!model_.replied(ok, message)) return;
-  if (ok && view_) ui::a11y::announce(*view_, "Отправлено");
+  if (ok && view_) ui::a11y::announce(*view_, _("Отправлено"));
   if (model_.message()) {
     present();  // the next waiting one, in the corner at its compact height
   } else if (ok && panel_) {

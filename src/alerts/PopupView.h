@@ -1,5 +1,6 @@
 #pragma once
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -11,11 +12,13 @@
 #include "platform/core/Connections.h"
 
 // The incoming-message card: header, visitor, the message or the quick reply row, and the bar
-// of three buttons. Drawn from the model on every change.
+// of three buttons, as ui/popup.ui lays them out. Drawn from the model on every change.
 class PopupView : public Gtk::Overlay {
  public:
-  // `openQuick` opens the quick row (the controller places and focuses the panel).
-  PopupView(PopupModel& model, std::function<void()> openQuick);
+  // Made by the template's builder (ui/popup.ui, "view"). `openQuick` opens the quick row
+  // (the controller places and focuses the panel).
+  PopupView(BaseObjectType* made, const Glib::RefPtr<Gtk::Builder>& builder, PopupModel& model,
+            std::function<void()> openQuick);
 
   // Gives the reply field the keyboard.
   void setTyping(bool typing);
@@ -44,10 +47,10 @@ class PopupView : public Gtk::Overlay {
 
   PopupModel& model_;
   std::function<void()> openQuick_;
-  Gtk::Box content_{Gtk::Orientation::VERTICAL}, header_, visitorRow_, replyRow_, bar_;
-  Gtk::Label title_, more_, badge_, visitor_, body_, error_;
-  Gtk::Entry reply_;
-  Gtk::Button close_, send_, answer_, quick_, later_;
+  Gtk::Box &content_, &replyRow_, &bar_;
+  Gtk::Label &title_, &more_, &badge_, &visitor_, &body_, &error_;
+  Gtk::Entry& reply_;
+  Gtk::Button &close_, &send_, &answer_, &quick_, &later_;
   bool updating_ = false;
   Connections connections_;
 };

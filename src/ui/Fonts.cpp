@@ -94,6 +94,8 @@ bool hasFace(const std::string& family) {
   return found;
 }
 
+bool hasKitFace() { return hasFace(kFace); }
+
 void setFont(Gtk::Widget& widget, int size, Weight weight) {
   for (const auto& css : widget.get_css_classes())
     if (css.raw().rfind("kit-", 0) == 0) widget.remove_css_class(css);

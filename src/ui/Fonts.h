@@ -23,6 +23,9 @@ void registerFonts();  // from kFontFolder
 // Whether a face of this family can be used now (asked anew on every call).
 bool hasFace(const std::string& family);
 
+// Whether the kit's own face is there now: what setFont and the .ui templates ask.
+bool hasKitFace();
+
 // The text-font rule, evaluated when a view is built: `size` in points (logical pixels).
 void setFont(Gtk::Widget& widget, int size, Weight weight);
 
