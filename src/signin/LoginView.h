@@ -15,11 +15,16 @@
 #include "ui/Sheet.h"
 #include "ui/WrapRow.h"
 
+namespace ui {
+class Template;
+}
+
 class Timer;
 class UrlLauncher;
 
-// The e-mail sign-in screen: renders one LoginModel on the kit's card and forwards the
-// operator's actions to it. Keeps nothing of its own but the focus of the address field.
+// The e-mail sign-in screen (ui/login.ui): renders one LoginModel on the kit's card and
+// forwards the operator's actions to it. Keeps nothing of its own but the focus of the
+// address field.
 class LoginView : public ui::Sheet {
  public:
   // `urls` opens the registration page; may be null.
@@ -32,25 +37,25 @@ class LoginView : public ui::Sheet {
   ui::DarkButton& getCodeButton() { return getCode_; }
 
  private:
+  LoginView(const ui::Template& parts, std::shared_ptr<LoginModel> model, std::shared_ptr<UrlLauncher> urls);
   void update();
   void focusEmailSoon();
   void openRegistration();
 
   std::shared_ptr<LoginModel> model_;
   std::shared_ptr<UrlLauncher> urls_;
-  Gtk::Box column_{Gtk::Orientation::VERTICAL, 14};
 
-  Gtk::Box emailStep_{Gtk::Orientation::VERTICAL, 14};
-  Gtk::Label emailTitle_, note_, emailMessage_, newUser_, registerHint_, passwordHint_;
-  Gtk::Entry email_;
+  Gtk::Box& emailStep_;
+  Gtk::Label &note_, &emailMessage_, &registerHint_;
+  Gtk::Entry& email_;
   ui::WrapRow registerRow_{4};
   ui::LinkButton register_;
   ui::DarkButton getCode_;
 
-  Gtk::Box codeStep_{Gtk::Orientation::VERTICAL, 14};
-  Gtk::Label codeTitle_, chip_, sentHint_, codeMessage_, countdown_, sender_;
+  Gtk::Box& codeStep_;
+  Gtk::Label &chip_, &codeMessage_, &countdown_;
   ui::DigitsField code_;
-  Gtk::Spinner progress_;
+  Gtk::Spinner& progress_;
   ui::WrapRow resendRow_{8, true};  // «Другая почта» at the far end
   ui::LinkButton resend_, other_;
 

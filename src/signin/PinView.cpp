@@ -1,16 +1,16 @@
 #include "signin/PinView.h"
 
+#include <glib/gi18n.h>
+
 #include "platform/core/MainLoop.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "ui/Accessible.h"
 #include "ui/DeleteLater.h"
-#include "ui/Fonts.h"
-#include "ui/Text.h"
+#include "ui/Template.h"
 #include "store/PrefKeys.h"
 
 using ui::Color;
-using ui::Weight;
 
 namespace {
 constexpr int kDigits = 4;
@@ -18,41 +18,24 @@ constexpr int kDigits = 4;
 std::string identityOf(PinModel::Mode mode) { return mode == PinModel::Mode::confirm ? "confirm" : "create"; }
 }  // namespace
 
-PinView::PinView(std::shared_ptr<PinModel> model)
+PinView::PinView(std::shared_ptr<PinModel> model) : PinView(ui::Template("ui/pin.ui"), std::move(model)) {}
+
+PinView::PinView(const ui::Template& parts, std::shared_ptr<PinModel> model)
     : model_(std::move(model)),
-      fingerprintLink_("Открыть по отпечатку пальца", Color::ink, [this] { model_->unlockWithFingerprint(); }),
-      forgot_("Забыли ПИН-код? Войти по почте", Color::muted, [this] { model_->forgot(); }) {
-  column_.set_halign(Gtk::Align::FILL);
-  ui::text(title_, "", 24, Weight::bold, Color::ink, ui::TextAlign::centre);
-  column_.append(title_);
-  ui::text(subtitle_, "", 14, Weight::regular, Color::muted, ui::TextAlign::centre);
-  column_.append(subtitle_);
-
-  fieldSlot_.set_halign(Gtk::Align::CENTER);
-  column_.append(fieldSlot_);
+      column_(parts.get<Gtk::Box>("column")),
+      title_(parts.get<Gtk::Label>("title")),
+      subtitle_(parts.get<Gtk::Label>("subtitle")),
+      message_(parts.get<Gtk::Label>("message")),
+      fieldSlot_(parts.get<Gtk::Box>("field-slot")),
+      fingerprintRow_(parts.get<Gtk::Box>("fingerprint-row")),
+      fingerprintSwitch_(parts.get<Gtk::Switch>("fingerprint-switch")),
+      fingerprintLink_(_("Открыть по отпечатку пальца"), Color::ink, [this] { model_->unlockWithFingerprint(); }),
+      forgot_(_("Забыли ПИН-код? Войти по почте"), Color::muted, [this] { model_->forgot(); }) {
   buildField(identityOf(model_->mode()));
-
-  // A single space when there is no message: the line keeps its height.
-  ui::text(message_, "", 14, Weight::regular, Color::danger, ui::TextAlign::centre);
   ui::a11y::liveRegion(message_);
-  column_.append(message_);
-
-  ui::setFont(fingerprintLabel_, 14, Weight::regular);
-  fingerprintLabel_.set_text("Открывать по отпечатку пальца");
-  // On two lines beside the switch when large text leaves no room for one.
-  fingerprintLabel_.set_wrap(true);
-  fingerprintLabel_.set_wrap_mode(Pango::WrapMode::WORD);
-  fingerprintLabel_.set_xalign(0);
-  fingerprintRow_.set_halign(Gtk::Align::CENTER);
-  fingerprintRow_.append(fingerprintLabel_);
-  fingerprintSwitch_.set_valign(Gtk::Align::CENTER);
-  ui::a11y::name(fingerprintSwitch_, "Открывать по отпечатку пальца");
   connections_ += fingerprintSwitch_.property_active().signal_changed().connect([this] {
     if (!updating_) model_->setUseFingerprint(fingerprintSwitch_.get_active());
   });
-  fingerprintRow_.append(fingerprintSwitch_);
-  column_.append(fingerprintRow_);
-
   fingerprintLink_.set_halign(Gtk::Align::CENTER);
   column_.append(fingerprintLink_);
   forgot_.set_halign(Gtk::Align::CENTER);
@@ -91,23 +74,23 @@ void PinView::update() {
   bool unlock = m.mode() == PinModel::Mode::unlock;
   switch (m.mode()) {
     case PinModel::Mode::create:
-      title_.set_text("Придумайте ПИН-код");
+      title_.set_text(_("Придумайте ПИН-код"));
       break;
     case PinModel::Mode::confirm:
-      title_.set_text("Повторите ПИН-код");
+      title_.set_text(_("Повторите ПИН-код"));
       break;
     case PinModel::Mode::unlock:
-      title_.set_text("Введите ПИН-код");
+      title_.set_text(_("Введите ПИН-код"));
       break;
   }
   std::string email = unlock ? prefs::domain().string(prefs::keys::kEmail) : std::string();
-  subtitle_.set_text(!email.empty() ? email : "4 цифры — чтобы открыть Quorix на этом компьютере без почты");
+  subtitle_.set_text(!email.empty() ? email : _("4 цифры — чтобы открыть Quorix на этом компьютере без почты"));
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
   // The field tells a screen reader which step this is: the steps sound alike otherwise.
   std::string name = title_.get_text();
-  if (!email.empty()) name += " для " + email;
-  field_->setAccessibleName(name + ", 4 цифры");
+  if (!email.empty()) name += _(" для ") + email;
+  field_->setAccessibleName(name + _(", 4 цифры"));
   field_->update(m.state());
   message_.set_text(m.message().empty() ? " " : m.message());
 

@@ -13,7 +13,11 @@
 #include "ui/LinkButton.h"
 #include "ui/Sheet.h"
 
-// The PIN screen: creating a PIN, repeating it, unlocking. Renders one PinModel on the kit's
+namespace ui {
+class Template;
+}
+
+// The PIN screen (ui/pin.ui): creating a PIN, repeating it, unlocking. Renders one PinModel on the kit's
 // card and forwards the operator's input to it; keeps nothing of its own.
 class PinView : public ui::Sheet {
  public:
@@ -25,17 +29,18 @@ class PinView : public ui::Sheet {
   const Gtk::Label& messageLine() const { return message_; }
 
  private:
+  PinView(const ui::Template& parts, std::shared_ptr<PinModel> model);
   void update();
   void buildField(const std::string& identity);
 
   std::shared_ptr<PinModel> model_;
-  Gtk::Box column_{Gtk::Orientation::VERTICAL, 18};
-  Gtk::Label title_, subtitle_, message_, fingerprintLabel_;
-  Gtk::Box fieldSlot_;
+  Gtk::Box& column_;
+  Gtk::Label &title_, &subtitle_, &message_;
+  Gtk::Box& fieldSlot_;
   std::unique_ptr<ui::DigitsField> field_;
   std::string fieldIdentity_;
-  Gtk::Box fingerprintRow_{Gtk::Orientation::HORIZONTAL, 10};
-  Gtk::Switch fingerprintSwitch_;
+  Gtk::Box& fingerprintRow_;
+  Gtk::Switch& fingerprintSwitch_;
   ui::LinkButton fingerprintLink_, forgot_;
   int updating_ = 0;
   Connections connections_;
