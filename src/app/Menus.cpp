@@ -1,12 +1,13 @@
 #include "app/Menus.h"
 
-#include <giomm/menuitem.h>
+#include <glib/gi18n.h>
 #include <gtkmm/window.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/CabinetEngine.h"
+#include "ui/Template.h"
 
 namespace {
 
@@ -39,20 +40,38 @@ std::function<void()> orNothing(std::function<void()> command) {
   return command ? std::move(command) : [] {};
 }
 
-Glib::RefPtr<Gio::MenuItem> item(const char* title, const char* action) {
-  return Gio::MenuItem::create(title, std::string("app.") + action);
+Glib::RefPtr<Gio::SimpleAction> addAction(Gtk::Application* app, const char* name, std::function<void()> run,
+                                          std::vector<Glib::ustring> accels = {}) {
+  auto action = Gio::SimpleAction::create(name);
+  action->signal_activate().connect([run = std::move(run)](const Glib::VariantBase&) { run(); });
+  app->add_action(action);
+  if (!accels.empty()) app->set_accels_for_action(std::string("app.") + name, accels);
+  return action;
 }
 
-Glib::RefPtr<Gio::Menu> section(std::initializer_list<Glib::RefPtr<Gio::MenuItem>> items) {
-  auto menu = Gio::Menu::create();
-  for (const auto& entry : items) menu->append_item(entry);
-  return menu;
+// The editing items, carried out on the focused widget.
+void addEditingActions(Gtk::Application* app) {
+  using namespace menu;
+  auto add = [app](const char* name, Editing editing, Glib::ustring accel) {
+    addAction(app, name, [app, editing] { runEditing(app, editing); }, {accel});
+  };
+  add(kUndo, {"text.undo", WEBKIT_EDITING_COMMAND_UNDO}, "<Primary>z");
+  add(kRedo, {"text.redo", WEBKIT_EDITING_COMMAND_REDO}, "<Primary><Shift>z");
+  add(kCut, {"clipboard.cut", WEBKIT_EDITING_COMMAND_CUT}, "<Primary>x");
+  add(kCopy, {"clipboard.copy", WEBKIT_EDITING_COMMAND_COPY}, "<Primary>c");
+  add(kPaste, {"clipboard.paste", WEBKIT_EDITING_COMMAND_PASTE}, "<Primary>v");
+  add(kSelectAll, {"selection.select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL}, "<Primary>a");
 }
 
-Glib::RefPtr<Gio::Menu> sections(std::initializer_list<Glib::RefPtr<Gio::Menu>> parts) {
-  auto menu = Gio::Menu::create();
-  for (const auto& part : parts) menu->append_section(part);
-  return menu;
+// "Свернуть" and "Закрыть окно", on the window with the keyboard.
+void addWindowActions(Gtk::Application* app) {
+  using namespace menu;
+  addAction(app, kMinimize, [app] {
+    if (Gtk::Window* window = focusedWindow(app)) window->minimize();
+  }, {"<Primary>m"});
+  addAction(app, kCloseWindow, [app] {
+    if (Gtk::Window* window = focusedWindow(app)) window->close();
+  }, {"<Primary>w"});
 }
 
 }  // namespace
@@ -78,11 +97,7 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   Gtk::Application* raw = app.get();
 
   auto add = [raw](const char* name, std::function<void()> run, std::vector<Glib::ustring> accels = {}) {
-    auto action = Gio::SimpleAction::create(name);
-    action->signal_activate().connect([run = std::move(run)](const Glib::VariantBase&) { run(); });
-    raw->add_action(action);
-    if (!accels.empty()) raw->set_accels_for_action(std::string("app.") + name, accels);
-    return action;
+    return addAction(raw, name, std::move(run), std::move(accels));
   };
   Menubar menubar;
   auto hasCabinet = commands.hasCabinet;
@@ -91,7 +106,6 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
       if (command && hasCabinet && hasCabinet()) command();
     };
   };
-  auto editing = [raw](Editing e) { return [raw, e] { runEditing(raw, e); }; };
 
   add(kAbout, orNothing(commands.about));
   add(kCheckUpdate, orNothing(commands.checkUpdate));
@@ -111,12 +125,7 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
       {"<Primary>h"});
   add(kQuit, commands.quit ? commands.quit : std::function<void()>([raw] { raw->quit(); }), {"<Primary>q"});
 
-  add(kUndo, editing({"text.undo", WEBKIT_EDITING_COMMAND_UNDO}), {"<Primary>z"});
-  add(kRedo, editing({"text.redo", WEBKIT_EDITING_COMMAND_REDO}), {"<Primary><Shift>z"});
-  add(kCut, editing({"clipboard.cut", WEBKIT_EDITING_COMMAND_CUT}), {"<Primary>x"});
-  add(kCopy, editing({"clipboard.copy", WEBKIT_EDITING_COMMAND_COPY}), {"<Primary>c"});
-  add(kPaste, editing({"clipboard.paste", WEBKIT_EDITING_COMMAND_PASTE}), {"<Primary>v"});
-  add(kSelectAll, editing({"selection.select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL}), {"<Primary>a"});
+  addEditingActions(raw);
 
   auto& cabinetItems = menubar.cabinetItems;
   cabinetItems.push_back(add(kReload, withCabinet(commands.reload), {"<Primary>r"}));
@@ -126,44 +135,21 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
   cabinetItems.push_back(add(kZoomOut, withCabinet(commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"}));
   cabinetItems.push_back(add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"}));
 
-  add(kMinimize, [raw] {
-    if (Gtk::Window* window = focusedWindow(raw)) window->minimize();
-  }, {"<Primary>m"});
-  add(kCloseWindow, [raw] {
-    if (Gtk::Window* window = focusedWindow(raw)) window->close();
-  }, {"<Primary>w"});
+  addWindowActions(raw);
   // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
   add(kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});
   // Not Ctrl+R with Shift ignored: GTK takes the exact match over the reload's.
   add(kQuickReply, orNothing(commands.quickReply), {"<Primary><Shift>r"});
   add(kOpenSite, orNothing(commands.openSite));
 
-  auto bar = Gio::Menu::create();
-  bar->append_submenu("Quorix", sections({
-                                    section({item("О программе Quorix", kAbout),
-                                             item("Проверить обновления…", kCheckUpdate)}),
-                                    section({item("Открывать при входе в систему", kLoginItem),
-                                             item("Заблокировать (ПИН-код)", kLock),
-                                             item("Сменить ПИН-код…", kChangePin),
-                                             item("Выйти из аккаунта…", kLogout)}),
-                                    section({item("Скрыть Quorix", kHide), item("Завершить Quorix", kQuit)}),
-                                }));
-  bar->append_submenu("Правка", sections({
-                                    section({item("Отменить", kUndo), item("Повторить", kRedo)}),
-                                    section({item("Вырезать", kCut), item("Скопировать", kCopy),
-                                             item("Вставить", kPaste), item("Выбрать всё", kSelectAll)}),
-                                }));
-  bar->append_submenu("Вид", sections({
-                                 section({item("Обновить", kReload)}),
-                                 section({item("Крупнее", kZoomIn), item("Мельче", kZoomOut),
-                                          item("Обычный размер", kZoomReset)}),
-                             }));
-  bar->append_submenu("Окно", sections({section({item("Свернуть", kMinimize), item("Закрыть окно", kCloseWindow),
-                                                 item("Диалоги", kShowDialogs),
-                                                 item("Быстрый ответ", kQuickReply)})}));
-  bar->append_submenu("Справка", sections({section({item("Открыть кабинет в браузере", kOpenSite)})}));
-  // GTK takes a menu bar only from a registered application (the shell's is, from startup on).
-  if (app->is_registered()) app->set_menubar(bar);
+  // The bar GTK loaded with the application from its resource path; an application of
+  // another id (the tests') gets the same file here.
+  auto bar = std::dynamic_pointer_cast<Gio::Menu>(app->get_menubar());
+  if (!bar) {
+    bar = ui::Template("gtk/menus.ui").object<Gio::Menu>("menubar");
+    // GTK takes a menu bar only from a registered application (the shell's is, from startup on).
+    if (app->is_registered()) app->set_menubar(bar);
+  }
   menubar.model = bar;
   menubar.loginItem = login;
   menubar.setCabinet(hasCabinet && hasCabinet(), false);
@@ -171,12 +157,12 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
 }
 
 Alert logoutAlert() {
-  return {"Выйти из аккаунта на этом компьютере?", "Диалоги перестанут приходить в программу. Войти снова — по коду из письма.",
-          {"Выйти", "Отмена"}};
+  return {_("Выйти из аккаунта на этом компьютере?"), _("Диалоги перестанут приходить в программу. Войти снова — по коду из письма."),
+          {_("Выйти"), _("Отмена")}};
 }
 
 Alert loginItemFailedAlert() {
-  return {"Не получилось", "Включите Quorix вручную: добавьте его в «Автозапуск» в настройках системы.", {}};
+  return {_("Не получилось"), _("Включите Quorix вручную: добавьте его в «Автозапуск» в настройках системы."), {}};
 }
 
 void toggleLoginItem(Autostart& autostart, AlertPresenter& alerts, const Menubar& menubar) {

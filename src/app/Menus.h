@@ -9,9 +9,9 @@
 #include "app/Dialogs.h"
 #include "platform/core/Autostart.h"
 
-// The application's menu bar: five menus ("Quorix", "Правка", "Вид", "Окно", "Справка") as a
-// Gio::Menu with one section per group between separators, each item an "app." action with
-// its accelerator (<Primary> is Ctrl).
+// The application's menu bar: five menus ("Quorix", "Правка", "Вид", "Окно", "Справка") with
+// one section per group between separators, as gtk/menus.ui in the resource bundle lays them
+// out; each item an "app." action with its accelerator (<Primary> is Ctrl), made here.
 //
 // The shell's commands come in through MenuCommands; every action exists whatever is filled
 // in, and an empty command does nothing. The items under "need a cabinet" are greyed out while
@@ -91,8 +91,9 @@ struct Menubar {
   void setCabinet(bool running, bool pinShown) const;
 };
 
-// Adds the actions and accelerators to `app` and makes the model its menubar (GTK wants a
-// registered application for that: call it from startup). Call once; the action "app.quit"
+// Adds the actions and accelerators to `app`. The menubar is the one GTK loaded from the
+// application's resource path; an application without one gets it from the bundle (GTK wants
+// a registered application for that: call it from startup). Call once; the action "app.quit"
 // takes the place of any earlier one of that name. `app` owns
 // the actions, which refer to it without holding it.
 Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands commands);

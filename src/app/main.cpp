@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   // One running instance per application id and profile; a second launch presents its window.
   const std::string id = shell::applicationId(buildconfig::kBundleId, prefs::profile());
   auto app = Gtk::Application::create(id, Gio::Application::Flags::DEFAULT_FLAGS);
+  // Every profile's: GTK loads the menu bar from there as the application starts.
+  app->set_resource_base_path(ui::resources::basePath());
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
     x11::setProgramClass(shell::kWindowClass);

@@ -73,25 +73,11 @@ class SetupModel : public Observable, public std::enable_shared_from_this<SetupM
   Platform platform_;
 };
 
-// The texts of the two steps (message ids: the card shows them through _()).
+// The texts the card sets as the model changes, or that the model gives (message ids: the
+// card shows them through _(); the steps' own texts are in ui/setup.ui).
 namespace setup {
-inline constexpr const char* kNotificationsTitle = N_("Разрешите уведомления");
-inline constexpr const char* kNotificationsText =
-    N_("Без них вы не узнаете о новом посетителе, когда окно Quorix свёрнуто или закрыто. Это обязательный шаг.");
-inline constexpr const char* kDeniedText =
-    N_("Уведомления для Quorix выключены в настройках системы. Нажмите кнопку — откроются настройки "
-       "уведомлений: включите уведомления для Quorix. Этот экран закроется сам.");
 inline constexpr const char* kAllowButton = N_("Разрешить уведомления");
 inline constexpr const char* kOpenSettingsButton = N_("Открыть настройки уведомлений");
-inline constexpr const char* kAskHint = N_("Если система спросит разрешение — нажмите «Разрешить».");
-inline constexpr const char* kNoServiceText =
-    N_("На этом рабочем столе не запущена служба уведомлений, поэтому Quorix не сможет показать уведомление о "
-       "новом посетителе. Запустите её (например, dunst или mako) — этот экран закроется сам. Можно продолжить и "
-       "без неё: о новых сообщениях скажет окошко в углу экрана.");
-inline constexpr const char* kLaunchTitle = N_("Запускать при входе в систему?");
-inline constexpr const char* kLaunchText =
-    N_("Quorix будет открываться сам при включении компьютера — вы не пропустите посетителей, даже если "
-       "забыли запустить программу. Выключить можно в меню Quorix → «Открывать при входе в систему».");
 inline constexpr const char* kEnableButton = N_("Включить автозапуск");
 inline constexpr const char* kSkipLink = N_("Не сейчас");
 inline constexpr const char* kEnableFailed =

@@ -11,7 +11,11 @@
 #include "ui/LinkButton.h"
 #include "ui/Sheet.h"
 
-// The setup card laid over the cabinet: the notifications step or the launch step of one
+namespace ui {
+class Template;
+}
+
+// The setup card laid over the cabinet (ui/setup.ui): the notifications step or the launch step of one
 // SetupModel, redrawn in place when the model changes. No close control: it goes through the
 // model's onDone.
 class SetupView : public ui::Sheet {
@@ -33,18 +37,17 @@ class SetupView : public ui::Sheet {
   ui::LinkButton& skipLink() { return skip_; }
 
  private:
+  SetupView(const ui::Template& parts, std::shared_ptr<SetupModel> model);
   void update();
 
   std::shared_ptr<SetupModel> model_;
-  Gtk::Box pages_{Gtk::Orientation::VERTICAL};
-  Gtk::Box notifications_{Gtk::Orientation::VERTICAL, 14}, launch_{Gtk::Orientation::VERTICAL, 14};
-  Gtk::Label notificationsTitle_, notificationsText_, denied_, hint_, noService_;
+  Gtk::Box &notifications_, &launch_;
+  Gtk::Label &denied_, &hint_, &noService_;
   ui::DarkButton allow_;
-  Gtk::Box notNowRow_{Gtk::Orientation::HORIZONTAL};
+  Gtk::Box& notNowRow_;
   ui::LinkButton notNow_;
-  Gtk::Label launchTitle_, launchText_, message_;
+  Gtk::Label& message_;
   ui::DarkButton enable_;
-  Gtk::Box skipRow_{Gtk::Orientation::HORIZONTAL};
   ui::LinkButton skip_;
   Connections connections_;
 };

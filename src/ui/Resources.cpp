@@ -16,6 +16,13 @@ void registerOnce() {
 }
 }  // namespace
 
+std::string basePath() {
+  registerOnce();
+  std::string base = kPrefix;
+  base.pop_back();
+  return base;
+}
+
 std::string path(const std::string& name) {
   registerOnce();
   return kPrefix + name;

@@ -7,6 +7,10 @@
 // resources/quorix.gresource.xml, so that they are there wherever the program runs from.
 namespace ui::resources {
 
+// The bundle's folder ("/ru/quorix/Quorix"), for the application's resource base path: GTK
+// loads the menu bar from its gtk/menus.ui. Registers the bundle.
+std::string basePath();
+
 // The bundle's path of `name` ("style.css" → "/ru/quorix/Quorix/style.css"), for the
 // *_from_resource calls. Registers the bundle on first use.
 std::string path(const std::string& name);
