@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <glib/gi18n.h>
 #include <gtkmm/aboutdialog.h>
 #include <gtkmm/messagedialog.h>
 
@@ -10,6 +11,7 @@
 #include "ui/Logo.h"
 #include "ui/ModalAlert.h"
 #include "ui/DeleteLater.h"
+#include "ui/Template.h"
 
 int alertCancelButton(const Alert& alert) {
   return alert.buttons.size() > 1 ? static_cast<int>(alert.buttons.size()) - 1 : 0;
@@ -82,13 +84,12 @@ namespace {
 constexpr int kAboutLogoSide = 256;  // twice the panel's 128 points, sharp on a scaled display
 }  // namespace
 
-std::string aboutCredits() { return "Онлайн-чат для сайта · " + api::builtInHost(); }
+std::string aboutCredits() { return _("Онлайн-чат для сайта · ") + api::builtInHost(); }
 
 void showAbout(Gtk::Window* parent) {
   static Gtk::AboutDialog* panel = nullptr;
   if (!panel) {
-    panel = new Gtk::AboutDialog();
-    panel->set_program_name("Quorix");
+    panel = &ui::Template("ui/about.ui").get<Gtk::AboutDialog>("about");
     panel->set_version(api::version());
     // From the program's own bundle: the icon theme knows the icon only once it is installed.
     if (auto logo = ui::logoTexture(kAboutLogoSide))
@@ -96,7 +97,6 @@ void showAbout(Gtk::Window* parent) {
     else
       panel->set_logo_icon_name(buildconfig::kBundleId);
     panel->set_comments(aboutCredits());
-    panel->set_hide_on_close(true);
     panel->signal_hide().connect([] {
       std::unique_ptr<Gtk::Widget> closed(panel);
       panel = nullptr;

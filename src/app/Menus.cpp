@@ -63,8 +63,53 @@ void addEditingActions(Gtk::Application* app) {
   add(kSelectAll, {"selection.select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL}, "<Primary>a");
 }
 
-// "Свернуть" and "Закрыть окно", on the window with the keyboard.
-void addWindowActions(Gtk::Application* app) {
+// A command that needs a cabinet runs only while there is one.
+std::function<void()> withCabinet(const MenuCommands& commands, std::function<void()> command) {
+  return [hasCabinet = commands.hasCabinet, command] {
+    if (command && hasCabinet && hasCabinet()) command();
+  };
+}
+
+// The "Quorix" menu's; the login item's action is returned, locking and changing the PIN go
+// into `pinItems`.
+Glib::RefPtr<Gio::SimpleAction> addShellActions(Gtk::Application* app, const MenuCommands& commands,
+                                                std::vector<Glib::RefPtr<Gio::SimpleAction>>& pinItems) {
+  using namespace menu;
+  addAction(app, kAbout, orNothing(commands.about));
+  addAction(app, kCheckUpdate, orNothing(commands.checkUpdate));
+  auto login = Gio::SimpleAction::create_bool(kLoginItem, false);
+  // Connected, the action no longer flips its own state: the mark shows the real status.
+  login->signal_activate().connect(
+      [run = orNothing(commands.toggleLoginItem)](const Glib::VariantBase&) { run(); });
+  app->add_action(login);
+  pinItems.push_back(addAction(app, kLock, withCabinet(commands, commands.lock), {"<Primary>l"}));
+  pinItems.push_back(addAction(app, kChangePin, withCabinet(commands, commands.changePin)));
+  addAction(app, kLogout, orNothing(commands.logout));
+  addAction(app, kHide,
+            commands.hide ? commands.hide
+                          : std::function<void()>([app] {
+                              for (Gtk::Window* window : app->get_windows()) window->close();
+                            }),
+            {"<Primary>h"});
+  addAction(app, kQuit, commands.quit ? commands.quit : std::function<void()>([app] { app->quit(); }), {"<Primary>q"});
+  return login;
+}
+
+// The "Вид" menu's, which need a cabinet.
+std::vector<Glib::RefPtr<Gio::SimpleAction>> addViewActions(Gtk::Application* app, const MenuCommands& commands) {
+  using namespace menu;
+  return {
+      addAction(app, kReload, withCabinet(commands, commands.reload), {"<Primary>r"}),
+      // "+" needs Shift on most layouts; Ctrl+= and the keypad do the same.
+      addAction(app, kZoomIn, withCabinet(commands, commands.zoomIn),
+                {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}),
+      addAction(app, kZoomOut, withCabinet(commands, commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"}),
+      addAction(app, kZoomReset, withCabinet(commands, commands.zoomReset), {"<Primary>0", "<Primary>KP_0"}),
+  };
+}
+
+// The "Окно" and "Справка" menus': minimizing and closing act on the window with the keyboard.
+void addWindowActions(Gtk::Application* app, const MenuCommands& commands) {
   using namespace menu;
   addAction(app, kMinimize, [app] {
     if (Gtk::Window* window = focusedWindow(app)) window->minimize();
@@ -72,6 +117,11 @@ void addWindowActions(Gtk::Application* app) {
   addAction(app, kCloseWindow, [app] {
     if (Gtk::Window* window = focusedWindow(app)) window->close();
   }, {"<Primary>w"});
+  // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
+  addAction(app, kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});
+  // Not Ctrl+R with Shift ignored: GTK takes the exact match over the reload's.
+  addAction(app, kQuickReply, orNothing(commands.quickReply), {"<Primary><Shift>r"});
+  addAction(app, kOpenSite, orNothing(commands.openSite));
 }
 
 }  // namespace
@@ -93,54 +143,12 @@ void Menubar::setCabinet(bool running, bool pinShown) const {
 }
 
 Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands commands) {
-  using namespace menu;
   Gtk::Application* raw = app.get();
-
-  auto add = [raw](const char* name, std::function<void()> run, std::vector<Glib::ustring> accels = {}) {
-    return addAction(raw, name, std::move(run), std::move(accels));
-  };
   Menubar menubar;
-  auto hasCabinet = commands.hasCabinet;
-  auto withCabinet = [hasCabinet](std::function<void()> command) -> std::function<void()> {
-    return [hasCabinet, command] {
-      if (command && hasCabinet && hasCabinet()) command();
-    };
-  };
-
-  add(kAbout, orNothing(commands.about));
-  add(kCheckUpdate, orNothing(commands.checkUpdate));
-  auto login = Gio::SimpleAction::create_bool(kLoginItem, false);
-  // Connected, the action no longer flips its own state: the mark shows the real status.
-  login->signal_activate().connect(
-      [run = orNothing(commands.toggleLoginItem)](const Glib::VariantBase&) { run(); });
-  raw->add_action(login);
-  menubar.pinItems.push_back(add(kLock, withCabinet(commands.lock), {"<Primary>l"}));
-  menubar.pinItems.push_back(add(kChangePin, withCabinet(commands.changePin)));
-  add(kLogout, orNothing(commands.logout));
-  add(kHide,
-      commands.hide ? commands.hide
-                    : std::function<void()>([raw] {
-                        for (Gtk::Window* window : raw->get_windows()) window->close();
-                      }),
-      {"<Primary>h"});
-  add(kQuit, commands.quit ? commands.quit : std::function<void()>([raw] { raw->quit(); }), {"<Primary>q"});
-
+  menubar.loginItem = addShellActions(raw, commands, menubar.pinItems);
   addEditingActions(raw);
-
-  auto& cabinetItems = menubar.cabinetItems;
-  cabinetItems.push_back(add(kReload, withCabinet(commands.reload), {"<Primary>r"}));
-  // "+" needs Shift on most layouts; Ctrl+= and the keypad do the same.
-  cabinetItems.push_back(
-      add(kZoomIn, withCabinet(commands.zoomIn), {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}));
-  cabinetItems.push_back(add(kZoomOut, withCabinet(commands.zoomOut), {"<Primary>minus", "<Primary>KP_Subtract"}));
-  cabinetItems.push_back(add(kZoomReset, withCabinet(commands.zoomReset), {"<Primary>0", "<Primary>KP_0"}));
-
-  addWindowActions(raw);
-  // Shift+0 gives ")" on the usual layouts, and GTK matches the shifted key.
-  add(kShowDialogs, orNothing(commands.showDialogs), {"<Primary><Shift>0", "<Primary>parenright"});
-  // Not Ctrl+R with Shift ignored: GTK takes the exact match over the reload's.
-  add(kQuickReply, orNothing(commands.quickReply), {"<Primary><Shift>r"});
-  add(kOpenSite, orNothing(commands.openSite));
+  menubar.cabinetItems = addViewActions(raw, commands);
+  addWindowActions(raw, commands);
 
   // The bar GTK loaded with the application from its resource path; an application of
   // another id (the tests') gets the same file here.
@@ -151,8 +159,7 @@ Menubar buildMenu(const Glib::RefPtr<Gtk::Application>& app, MenuCommands comman
     if (app->is_registered()) app->set_menubar(bar);
   }
   menubar.model = bar;
-  menubar.loginItem = login;
-  menubar.setCabinet(hasCabinet && hasCabinet(), false);
+  menubar.setCabinet(commands.hasCabinet && commands.hasCabinet(), false);
   return menubar;
 }
 

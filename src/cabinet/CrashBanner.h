@@ -5,18 +5,21 @@
 
 #include <functional>
 
+namespace ui {
+class Template;
+}
+
 // Shown in place of the page once its web process has ended too often: the text and a button
-// that loads the page again.
+// that loads the page again (ui/crash-banner.ui).
 class CrashBanner : public Gtk::Box {
  public:
-  static constexpr const char* kText = "Кабинет аварийно завершился";
-  static constexpr const char* kReload = "Перезагрузить";
-
   explicit CrashBanner(std::function<void()> reload);
 
   Gtk::Button& button() { return button_; }
 
  private:
-  Gtk::Label text_;
-  Gtk::Button button_;
+  CrashBanner(const ui::Template& parts, std::function<void()> reload);
+
+  Gtk::Label& text_;
+  Gtk::Button& button_;
 };

@@ -1,20 +1,19 @@
 #include "cabinet/DownloadRow.h"
 
-DownloadRow::DownloadRow() : Gtk::Box(Gtk::Orientation::VERTICAL, 4) {
+#include "ui/Template.h"
+
+DownloadRow::DownloadRow() : DownloadRow(ui::Template("ui/download-row.ui")) {}
+
+DownloadRow::DownloadRow(const ui::Template& parts)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 4),
+      name_(parts.get<Gtk::Label>("name")),
+      status_(parts.get<Gtk::Label>("status")),
+      bar_(parts.get<Gtk::ProgressBar>("bar")),
+      actions_(parts.get<Gtk::Box>("actions")),
+      show_(parts.get<Gtk::Button>("show")),
+      open_(parts.get<Gtk::Button>("open")) {
   add_css_class("quorix-download");
-  name_.set_xalign(0);
-  name_.set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-  name_.add_css_class("quorix-download-name");
-  status_.set_xalign(0);
-  status_.set_wrap(true);
-  status_.add_css_class("quorix-download-status");
-  actions_.set_margin_top(4);
-  actions_.append(show_);
-  actions_.append(open_);
-  append(name_);
-  append(bar_);
-  append(status_);
-  append(actions_);
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&name_, &bar_, &status_, &actions_}) append(*part);
 }
 
 void DownloadRow::show(const DownloadsModel::Entry& entry) {

@@ -6,8 +6,12 @@
 
 #include "cabinet/DownloadsModel.h"
 
+namespace ui {
+class Template;
+}
+
 // One entry of the downloads list: the name, the progress bar while it runs, the size or the
-// reason it failed, and the two ways to the finished file.
+// reason it failed, and the two ways to the finished file (ui/download-row.ui).
 class DownloadRow : public Gtk::Box {
  public:
   DownloadRow();
@@ -22,8 +26,10 @@ class DownloadRow : public Gtk::Box {
   Gtk::Button& openButton() { return open_; }
 
  private:
-  Gtk::Label name_, status_;
-  Gtk::ProgressBar bar_;
-  Gtk::Box actions_{Gtk::Orientation::HORIZONTAL, 8};
-  Gtk::Button show_{downloads::kShowInFolder}, open_{downloads::kOpen};
+  explicit DownloadRow(const ui::Template& parts);
+
+  Gtk::Label &name_, &status_;
+  Gtk::ProgressBar& bar_;
+  Gtk::Box& actions_;
+  Gtk::Button &show_, &open_;
 };

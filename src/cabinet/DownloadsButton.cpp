@@ -2,30 +2,25 @@
 
 #include "cabinet/DownloadRow.h"
 
+#include <gtkmm/popover.h>
+
 #include "platform/core/FileManager.h"
 #include "platform/core/UrlLauncher.h"
-
-namespace {
-constexpr int kListWidth = 320;
-constexpr int kListMaxHeight = 360;
-}  // namespace
+#include "ui/Template.h"
 
 DownloadsButton::DownloadsButton(std::shared_ptr<DownloadsModel> list, std::shared_ptr<FileManager> files,
                                  std::shared_ptr<UrlLauncher> urls)
-    : list_(std::move(list)), files_(std::move(files)), urls_(std::move(urls)) {
+    : DownloadsButton(ui::Template("ui/downloads.ui"), std::move(list), std::move(files), std::move(urls)) {}
+
+DownloadsButton::DownloadsButton(const ui::Template& parts, std::shared_ptr<DownloadsModel> list,
+                                 std::shared_ptr<FileManager> files, std::shared_ptr<UrlLauncher> urls)
+    : list_(std::move(list)), files_(std::move(files)), urls_(std::move(urls)), box_(parts.get<Gtk::Box>("list")) {
   add_css_class("quorix-downloads");
   set_has_frame(false);
   set_valign(Gtk::Align::CENTER);
   set_direction(Gtk::ArrowType::UP);
   set_child(title_);
-  box_.set_margin(12);
-  box_.set_size_request(kListWidth, -1);
-  scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-  scroller_.set_propagate_natural_height(true);
-  scroller_.set_max_content_height(kListMaxHeight);
-  scroller_.set_child(box_);
-  popover_.set_child(scroller_);
-  set_popover(popover_);
+  set_popover(parts.get<Gtk::Popover>("popover"));
   if (list_) connections_ += list_->changed.connect([this] { update(); });
   update();
 }

@@ -2,8 +2,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
-#include <gtkmm/popover.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include <map>
 #include <memory>
@@ -13,13 +11,16 @@
 #include "platform/core/Connections.h"
 
 class DownloadRow;
+namespace ui {
+class Template;
+}
 class FileManager;
 class UrlLauncher;
 
 // The footer's way to this run's downloads: a small button, shown once there is one, whose
 // popover lists them newest first with name, size and progress or why one failed; a finished
 // file offers "Показать в папке" (the file manager) and "Открыть" (its default application).
-// Rows are updated in place as the list changes.
+// Rows are updated in place as the list changes. The popover is ui/downloads.ui.
 class DownloadsButton : public Gtk::MenuButton {
  public:
   DownloadsButton(std::shared_ptr<DownloadsModel> list, std::shared_ptr<FileManager> files,
@@ -30,15 +31,15 @@ class DownloadsButton : public Gtk::MenuButton {
   std::vector<DownloadRow*> rows() const;
 
  private:
+  DownloadsButton(const ui::Template& parts, std::shared_ptr<DownloadsModel> list, std::shared_ptr<FileManager> files,
+                  std::shared_ptr<UrlLauncher> urls);
   void update();
 
   std::shared_ptr<DownloadsModel> list_;
   std::shared_ptr<FileManager> files_;
   std::shared_ptr<UrlLauncher> urls_;
   Gtk::Label title_;
-  Gtk::Popover popover_;
-  Gtk::ScrolledWindow scroller_;
-  Gtk::Box box_{Gtk::Orientation::VERTICAL, 14};
+  Gtk::Box& box_;
   std::map<unsigned, std::unique_ptr<DownloadRow>> rows_;
   Connections connections_;
 };

@@ -46,9 +46,7 @@ class DownloadsModel : public Observable {
 // What the list shows of an entry, and what it offers.
 namespace downloads {
 
-// Message ids: the list shows them through _().
-inline constexpr const char* kShowInFolder = N_("Показать в папке");
-inline constexpr const char* kOpen = N_("Открыть");
+// A message id: the list shows it through _().
 inline constexpr const char* kButtonTitle = N_("Загрузки");
 
 // "512 Б", "12 КБ", "1,5 МБ", "2,0 ГБ" (binary units, one decimal below 10).

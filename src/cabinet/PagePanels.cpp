@@ -1,5 +1,6 @@
 #include "cabinet/PagePanels.h"
 
+#include <glib/gi18n.h>
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
 
@@ -31,7 +32,7 @@ bool PagePanels::scriptDialog(WebKitScriptDialog* dialog) {
   const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
   using Response = Gtk::ResponseType;
   std::vector<ui::AlertButton> buttons{{"OK", static_cast<int>(Response::OK)}};
-  if (confirm) buttons.push_back({"Отмена", static_cast<int>(Response::CANCEL)});
+  if (confirm) buttons.push_back({_("Отмена"), static_cast<int>(Response::CANCEL)});
   auto window = ui::modalAlert(this->window(), message ? message : "", "", buttons,
                                static_cast<int>(confirm ? Response::CANCEL : Response::OK));
   auto& alert = alerts_.emplace_back();

@@ -1,6 +1,19 @@
 #include "cabinet/ProxyLoginPanel.h"
 
-ProxyLoginPanel::ProxyLoginPanel() : Gtk::Box(Gtk::Orientation::VERTICAL, 10) {
+#include <glib/gi18n.h>
+
+#include "ui/Template.h"
+
+ProxyLoginPanel::ProxyLoginPanel() : ProxyLoginPanel(ui::Template("ui/proxy-login.ui")) {}
+
+ProxyLoginPanel::ProxyLoginPanel(const ui::Template& parts)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 10),
+      note_(parts.get<Gtk::Label>("note")),
+      user_(parts.get<Gtk::Entry>("user")),
+      password_(parts.get<Gtk::Entry>("password")),
+      remember_(parts.get<Gtk::CheckButton>("remember")),
+      cancel_(parts.get<Gtk::Button>("cancel")),
+      signIn_(parts.get<Gtk::Button>("sign-in")) {
   add_css_class("background");
   add_css_class("quorix-proxy-login");
   set_halign(Gtk::Align::CENTER);
@@ -8,28 +21,10 @@ ProxyLoginPanel::ProxyLoginPanel() : Gtk::Box(Gtk::Orientation::VERTICAL, 10) {
   set_size_request(360, -1);
   set_margin_start(24);
   set_margin_end(24);
-  title_.set_text("Вход на прокси-сервер");
-  title_.add_css_class("title-4");
-  note_.set_wrap(true);
-  note_.set_max_width_chars(44);
-  note_.set_justify(Gtk::Justification::CENTER);
-  user_.set_placeholder_text("Имя пользователя");
-  password_.set_placeholder_text("Пароль");
-  password_.set_visibility(false);
-  password_.set_input_purpose(Gtk::InputPurpose::PASSWORD);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(user_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Имя пользователя", -1);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(password_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Пароль", -1);
-  buttons_.set_halign(Gtk::Align::END);
-  signIn_.add_css_class("suggested-action");
-  buttons_.append(cancel_);
-  buttons_.append(signIn_);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&title_, &note_, &user_, &password_, &remember_, &buttons_})
-    append(*w);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&title_, &buttons_}) {
-    w->set_margin_top(4);
-  }
   set_margin_top(18);
   set_margin_bottom(18);
+  for (const char* part : {"title", "note", "user", "password", "remember", "buttons"})
+    append(parts.get<Gtk::Widget>(part));
 
   user_.signal_activate().connect([this] { password_.grab_focus(); });
   password_.signal_activate().connect([this] { submit(); });
@@ -39,8 +34,8 @@ ProxyLoginPanel::ProxyLoginPanel() : Gtk::Box(Gtk::Orientation::VERTICAL, 10) {
 }
 
 void ProxyLoginPanel::ask(const std::string& proxy, bool refused) {
-  note_.set_text(refused ? "Прокси " + proxy + " не принял имя пользователя или пароль. Попробуйте ещё раз."
-                         : "Прокси " + proxy + " просит имя пользователя и пароль.");
+  note_.set_text(refused ? _("Прокси ") + proxy + _(" не принял имя пользователя или пароль. Попробуйте ещё раз.")
+                         : _("Прокси ") + proxy + _(" просит имя пользователя и пароль."));
   password_.set_text("");
   set_visible(true);
   if (user_.get_text().empty())

@@ -10,9 +10,14 @@
 
 #include "service/ProxyLogins.h"
 
+namespace ui {
+class Template;
+}
+
 // The card over the cabinet that asks for a proxy's user name and password. Return in the
 // name moves on to the password, Return in the password signs in, «Отменить» (or Escape,
 // which the view hands over) cancels. The password is cleared as soon as it is handed on.
+// Laid out in ui/proxy-login.ui.
 class ProxyLoginPanel : public Gtk::Box {
  public:
   // `remember`: the operator ticked «Запомнить».
@@ -35,12 +40,12 @@ class ProxyLoginPanel : public Gtk::Box {
   const Gtk::Label& note() const { return note_; }
 
  private:
+  explicit ProxyLoginPanel(const ui::Template& parts);
   void submit();
   void cancelled();
 
-  Gtk::Label title_, note_;
-  Gtk::Entry user_, password_;
-  Gtk::CheckButton remember_{"Запомнить"};
-  Gtk::Box buttons_{Gtk::Orientation::HORIZONTAL, 8};
-  Gtk::Button cancel_{"Отменить"}, signIn_{"Войти"};
+  Gtk::Label& note_;
+  Gtk::Entry &user_, &password_;
+  Gtk::CheckButton& remember_;
+  Gtk::Button &cancel_, &signIn_;
 };
