@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "BuildConfig.h"
+#include "platform/core/Translation.h"
 #include "service/API.h"
 #include "ui/Logo.h"
 #include "ui/ModalAlert.h"
@@ -84,7 +85,7 @@ namespace {
 constexpr int kAboutLogoSide = 256;  // twice the panel's 128 points, sharp on a scaled display
 }  // namespace
 
-std::string aboutCredits() { return _("Онлайн-чат для сайта · ") + api::builtInHost(); }
+std::string aboutCredits() { return i18n::fill(_("Онлайн-чат для сайта · {}"), {api::builtInHost()}); }
 
 void showAbout(Gtk::Window* parent) {
   static Gtk::AboutDialog* panel = nullptr;

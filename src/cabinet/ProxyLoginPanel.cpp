@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include "platform/core/Translation.h"
 #include "ui/Template.h"
 
 ProxyLoginPanel::ProxyLoginPanel() : ProxyLoginPanel(ui::Template("ui/proxy-login.ui")) {}
@@ -34,8 +35,9 @@ ProxyLoginPanel::ProxyLoginPanel(const ui::Template& parts)
 }
 
 void ProxyLoginPanel::ask(const std::string& proxy, bool refused) {
-  note_.set_text(refused ? _("Прокси ") + proxy + _(" не принял имя пользователя или пароль. Попробуйте ещё раз.")
-                         : _("Прокси ") + proxy + _(" просит имя пользователя и пароль."));
+  note_.set_text(i18n::fill(refused ? _("Прокси {} не принял имя пользователя или пароль. Попробуйте ещё раз.")
+                                    : _("Прокси {} просит имя пользователя и пароль."),
+                            {proxy}));
   password_.set_text("");
   set_visible(true);
   if (user_.get_text().empty())

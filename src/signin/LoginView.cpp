@@ -4,6 +4,7 @@
 
 #include "BuildConfig.h"
 #include "platform/core/MainLoop.h"
+#include "platform/core/Translation.h"
 #include "platform/core/UrlLauncher.h"
 #include "service/API.h"
 #include "ui/Accessible.h"
@@ -85,8 +86,8 @@ LoginView::LoginView(const ui::Template& parts, std::shared_ptr<LoginModel> mode
   resendRow_.append(countdown_);
   resendRow_.append(other_);
   codeStep_.insert_child_after(resendRow_, progress_);
-  parts.get<Gtk::Label>("sender").set_text(_("Письмо от ") + std::string(buildconfig::kMailFrom) +
-                                           _(". Нет во «Входящих» — загляните в «Спам»."));
+  parts.get<Gtk::Label>("sender").set_text(
+      i18n::fill(_("Письмо от {}. Нет во «Входящих» — загляните в «Спам»."), {buildconfig::kMailFrom}));
 
   setContent(parts.get<Gtk::Box>("column"));
   connections_ += model_->changed.connect(sigc::mem_fun(*this, &LoginView::update));
@@ -113,7 +114,7 @@ void LoginView::update() {
   getCode_.setDisabled(m.email().empty());
 
   chip_.set_text(m.email());
-  code_.setAccessibleName(m.email().empty() ? _("Код из письма, 6 цифр") : _("Код из письма на ") + m.email() + _(", 6 цифр"));
+  code_.setAccessibleName(m.email().empty() ? _("Код из письма, 6 цифр") : i18n::fill(_("Код из письма на {}, 6 цифр"), {m.email()}));
   code_.update(m.codeState());
   codeMessage_.set_text(m.codeMessage());
   codeMessage_.set_visible(!m.codeMessage().empty());
@@ -125,7 +126,7 @@ void LoginView::update() {
   bool canResend = m.resendLeft() < 1;
   resend_.set_visible(canResend);
   countdown_.set_visible(!canResend);
-  countdown_.set_text(_("Отправить ещё раз через ") + std::to_string(m.resendLeft()) + _(" с"));
+  countdown_.set_text(i18n::fill(_("Отправить ещё раз через {} с"), {std::to_string(m.resendLeft())}));
 }
 
 // Each time the e-mail step is shown (also after "Другая почта") the field takes the keyboard.

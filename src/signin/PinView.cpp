@@ -3,6 +3,7 @@
 #include <glib/gi18n.h>
 
 #include "platform/core/MainLoop.h"
+#include "platform/core/Translation.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
 #include "ui/Accessible.h"
@@ -88,9 +89,9 @@ void PinView::update() {
 
   if (identityOf(m.mode()) != fieldIdentity_) buildField(identityOf(m.mode()));
   // The field tells a screen reader which step this is: the steps sound alike otherwise.
-  std::string name = title_.get_text();
-  if (!email.empty()) name += _(" для ") + email;
-  field_->setAccessibleName(name + _(", 4 цифры"));
+  const std::string title = title_.get_text();
+  field_->setAccessibleName(email.empty() ? i18n::fill(_("{}, 4 цифры"), {title})
+                                          : i18n::fill(_("{} для {}, 4 цифры"), {title, email}));
   field_->update(m.state());
   message_.set_text(m.message().empty() ? " " : m.message());
 
