@@ -84,7 +84,10 @@ void AppDelegate::launch() {
   // Where the engine is linked in it is there already; the program loads it once the first
   // screen is out (or later, should no frame come).
   if (CabinetEngine::loaded()) engine_ = Engine::ready;
-  if (shell::decideLaunch(store::current()) == shell::LaunchScreen::pinUnlock)
+  const auto launched = shell::decideLaunch(store::current()) == shell::LaunchScreen::pinUnlock
+                            ? shell::Event::launchedSignedIn
+                            : shell::Event::launchedSignedOut;
+  if (shell::next(phaseOf(state_), launched) == shell::Phase::unlocking)
     showPin(true);
   else
     showLogin("");
@@ -116,7 +119,7 @@ void AppDelegate::makeOverlaysAndAlerts() {
   links.settings = [] { return SettingsModel(SettingsModel::storageOf(prefs::domain())).alerts(); };
   links.foreground = collaborators_.foreground;
   links.cabinet = guarded(weak, &AppDelegate::cabinet);
-  links.locked = guarded(weak, [](AppDelegate& self) { return self.overlays_->pin() != nullptr; });
+  links.locked = guarded(weak, [](AppDelegate& self) { return phaseOf(self.state_) == shell::Phase::locked; });
   router_ = AlertRouter::create(app_, *mainWindow_, std::move(links));
 }
 
