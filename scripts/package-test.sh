@@ -59,6 +59,9 @@ catalogue=/usr/share/locale/en/LC_MESSAGES/quorix.mo
 [ "$(dpkg -S "$catalogue")" = "quorix: $catalogue" ]
 msgunfmt "$catalogue" >"$work/en.po"
 grep -q '^msgstr "Your session has ended. Sign in again"$' "$work/en.po"
+# and the installed client reads it on an English desktop.
+printed=$(LC_ALL=en_US.UTF-8 LANGUAGE= quorix --version)
+[ "$printed" = "Quorix $version · build $build" ] || { echo "quorix --version in English printed: $printed" >&2; exit 1; }
 
 echo "== the installed client from its desktop entry, under Xvfb"
 mkdir -p "$work/home"
