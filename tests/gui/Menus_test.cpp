@@ -10,6 +10,7 @@
 
 #include "app/Menus.h"
 #include "service/API.h"
+#include "support/Language.h"
 #include "support/Pump.h"
 
 namespace {
@@ -149,6 +150,30 @@ TEST_F(MenusTest, EveryMenuItemSeparatorAndAccelerator) {
         EXPECT_EQ(accels(app, item.action), item.accels) << item.title;
       }
     }
+  }
+}
+
+// The menus in the operator's language; the Edit menu's «Отменить» is Undo in English, where a
+// card's button of the same Russian word is Cancel.
+TEST(MenusLanguage, TheMenuBarSpeaksTheOperatorsLanguage) {
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    InLanguage say(language);
+    // One application per language: the menu bar's texts are read when it registers.
+    auto app = Gtk::Application::create(std::string("ru.quorix.Quorix.MenusLanguageTest.") + language,
+                                        Gio::Application::Flags::NON_UNIQUE);
+    ASSERT_TRUE(app->register_application());
+    Recorder recorder;
+    Menubar menubar = buildMenu(app, recorder.commands());
+    ASSERT_TRUE(menubar.model);
+    GMenuModel* bar = G_MENU_MODEL(menubar.model->gobj());
+    EXPECT_EQ(attribute(bar, 1, "label"), say("Правка", "Edit"));
+    GMenuModel* undoRedo = link(link(bar, 1, "submenu"), 0, "section");
+    ASSERT_TRUE(undoRedo);
+    EXPECT_EQ(attribute(undoRedo, 0, "label"), say("Отменить", "Undo"));
+    EXPECT_EQ(attribute(undoRedo, 1, "label"), say("Повторить", "Redo"));
+    EXPECT_EQ(std::string(_("Отменить")), say("Отменить", "Cancel"));
+    pumpPending();
   }
 }
 
