@@ -1,8 +1,11 @@
 #include "service/API.h"
 
+#include <glib/gi18n.h>
+
 #include <memory>
 
 #include "BuildConfig.h"
+#include "platform/core/Translation.h"
 #include "platform/core/Worker.h"
 #include "service/ClientIdentity.h"
 #include "service/HttpTransport.h"
@@ -55,29 +58,31 @@ std::string serviceHost() {
 }
 
 std::string offlineMessage(const std::string& host) {
-  return "Не удаётся связаться с " + host + ". Проверьте интернет; если включён VPN — добавьте " +
-         host + " в исключения (прямое подключение)";
+  return i18n::fill(_("Не удаётся связаться с {}. Проверьте интернет; если включён VPN — добавьте {} в исключения "
+                      "(прямое подключение)"),
+                    {host, host});
 }
 
 std::string offlineMessage() { return offlineMessage(serviceHost()); }
 
 std::string noReplyMessage(const std::string& host) {
-  return host + " не ответил вовремя. Проверьте интернет и попробуйте ещё раз";
+  return i18n::fill(_("{} не ответил вовремя. Проверьте интернет и попробуйте ещё раз"), {host});
 }
 
 std::string certificateMessage(const std::string& host) {
-  return "Сертификат " + host +
-         " не прошёл проверку: соединение небезопасно. Проверьте дату и время на компьютере; "
-         "если соединение проверяет прокси или антивирус — добавьте " + host + " в исключения";
+  return i18n::fill(_("Сертификат {} не прошёл проверку: соединение небезопасно. Проверьте дату и время на компьютере; "
+                      "если соединение проверяет прокси или антивирус — добавьте {} в исключения"),
+                    {host, host});
 }
 
 std::string proxyRefusedMessage(const std::string& host, const std::string& proxy) {
-  return "Прокси " + proxy + " не пропустил соединение с " + host +
-         ". Проверьте настройки прокси или попросите администратора разрешить " + host;
+  return i18n::fill(_("Прокси {} не пропустил соединение с {}. Проверьте настройки прокси или попросите "
+                      "администратора разрешить {}"),
+                    {proxy, host, host});
 }
 
 std::string proxyAuthMessage(const std::string& proxy) {
-  return "Прокси " + proxy + " требует имя пользователя и пароль";
+  return i18n::fill(_("Прокси {} требует имя пользователя и пароль"), {proxy});
 }
 
 APIResult requestSync(const std::string& path, const std::string& method,
@@ -125,7 +130,7 @@ APIResult requestSync(const std::string& path, const std::string& method,
       case Failure::proxyRefused:
       case Failure::proxyAuth: {
         auto proxy = systemproxy::inEffect(request.url);
-        const std::string name = proxy ? systemproxy::displayName(*proxy) : std::string("прокси-сервер");
+        const std::string name = proxy ? systemproxy::displayName(*proxy) : std::string(_("прокси-сервер"));
         if (std::get<Failure>(outcome) == Failure::proxyAuth)
           return APIError{0, "proxy_auth", proxyAuthMessage(name)};
         return APIError{0, "proxy_refused", proxyRefusedMessage(host, name)};

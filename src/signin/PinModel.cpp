@@ -1,8 +1,11 @@
 #include "signin/PinModel.h"
 
+#include <glib/gi18n.h>
+
 #include <utility>
 
 #include "platform/core/MainLoop.h"
+#include "platform/core/Translation.h"
 #include "platform/core/Worker.h"
 #include "store/Pin.h"
 #include "store/Prefs.h"
@@ -50,7 +53,7 @@ void PinModel::entered(const std::string& pin) {
       break;
     case Mode::confirm: {
       if (pin != first_) {
-        fail("ПИН-коды не совпали. Придумайте ещё раз");
+        fail(_("ПИН-коды не совпали. Придумайте ещё раз"));
         assign(mode_, Mode::create);
         break;
       }
@@ -73,9 +76,8 @@ void PinModel::stored(bool ok) {
   assign(busy_, false);
   if (!ok) {
     // No PIN without its counter: the sign-in is not complete and the next launch starts over.
-    fail("Не удалось сохранить ПИН-код в " + store::dir().string() + " и " +
-         prefs::domain().file().parent_path().string() +
-         ". Освободите место на диске или проверьте права на папки");
+    fail(i18n::fill(_("Не удалось сохранить ПИН-код в {} и {}. Освободите место на диске или проверьте права на папки"),
+                    {store::dir().string(), prefs::domain().file().parent_path().string()}));
     assign(mode_, Mode::create);
     return;
   }
@@ -93,16 +95,17 @@ void PinModel::checked(store::PinCheck result) {
       finish();
       break;
     case PinCheck::mismatch:
-      fail("Неверный ПИН-код. Осталось попыток: " +
-           std::to_string(store::kWipeAfter - prefs::domain().integer(prefs::keys::kPinFailures)));
+      fail(i18n::fill(_("Неверный ПИН-код. Осталось попыток: {}"),
+                      {std::to_string(store::kWipeAfter - prefs::domain().integer(prefs::keys::kPinFailures))}));
       break;
     case PinCheck::notCounted:
-      fail("ПИН-код не проверен: не удаётся записать попытку в " + prefs::domain().file().parent_path().string() +
-           ". Освободите место на диске или проверьте права на папку");
+      fail(i18n::fill(_("ПИН-код не проверен: не удаётся записать попытку в {}. Освободите место на диске или проверьте "
+                        "права на папку"),
+                      {prefs::domain().file().parent_path().string()}));
       break;
     case PinCheck::noRecord:
       if (store::read("pin")) {
-        fail("Сохранённый ПИН-код повреждён. Войдите по почте");
+        fail(_("Сохранённый ПИН-код повреждён. Войдите по почте"));
         break;
       }
       [[fallthrough]];
@@ -125,7 +128,7 @@ void PinModel::unlockWithFingerprint() {
   }
   if (!fingerprintAvailable_ || !store::useFingerprint() || !fingerprint_) return;
   auto self = shared_from_this();
-  fingerprint_->evaluate("разблокировать Quorix", "Ввести ПИН-код", [self](bool matched) {
+  fingerprint_->evaluate(_("разблокировать Quorix"), _("Ввести ПИН-код"), [self](bool matched) {
     if (!matched) return;
     prefs::domain().set(prefs::keys::kPinFailures, 0);
     self->assign(self->state_, FieldState::ok);

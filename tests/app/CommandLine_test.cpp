@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/rules/CommandLine.h"
+#include "support/Language.h"
 
 namespace {
 
@@ -53,10 +54,14 @@ TEST(CommandLine, HelpNamesBothOptions) {
 }
 
 TEST(CommandLine, AnUnknownArgumentIsAnErrorOnStderr) {
-  std::ostringstream out, err;
-  EXPECT_EQ(shell::answerCommandLine({Action::unknown, "--sync"}, "1.4.2", "57", out, err), 2);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "quorix: неизвестный параметр «--sync»\nИспользование: quorix [--version | --help]\n");
+  for (const char* language : kLanguages) {
+    InLanguage text(language);
+    std::ostringstream out, err;
+    EXPECT_EQ(shell::answerCommandLine({Action::unknown, "--sync"}, "1.4.2", "57", out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), text("quorix: неизвестный параметр «--sync»\nИспользование: quorix [--version | --help]\n",
+                              "quorix: unknown option “--sync”\nUsage: quorix [--version | --help]\n"));
+  }
 }
 
 }  // namespace

@@ -1,24 +1,14 @@
 #include "app/rules/CommandLine.h"
 
 #include <glib.h>
+#include <glib/gi18n.h>
 
 #include "app/rules/ShellRules.h"
+#include "platform/core/Translation.h"
 
 namespace shell {
 
 namespace {
-
-constexpr const char* kHelp =
-    "Использование: quorix [--version | --help]\n"
-    "\n"
-    "Quorix — программа операторов онлайн-чата: вход по коду из письма, ПИН-код, кабинет\n"
-    "сервиса в окне программы, уведомления о новых посетителях.\n"
-    "\n"
-    "  --version  показать версию и сборку\n"
-    "  --help     показать эту справку\n"
-    "\n"
-    "QUORIX_PROFILE=ИМЯ в окружении даёт отдельный вход со своими настройками и данными.\n"
-    "Настройки меняет quorix-defaults (см. man quorix-defaults).\n";
 
 // The options understood, in the order GLib's parser met them (each time it did).
 gboolean understood(const gchar* name, const gchar*, gpointer met, GError**) {
@@ -76,13 +66,22 @@ int answerCommandLine(const CommandLine& command, const std::string& version, co
       out << versionLabel(version, build) << "\n";
       return 0;
     case CommandLine::Action::help:
-      out << kHelp;
+      out << _("Использование: quorix [--version | --help]\n"
+               "\n"
+               "Quorix — программа операторов онлайн-чата: вход по коду из письма, ПИН-код, кабинет\n"
+               "сервиса в окне программы, уведомления о новых посетителях.\n"
+               "\n"
+               "  --version  показать версию и сборку\n"
+               "  --help     показать эту справку\n"
+               "\n"
+               "QUORIX_PROFILE=ИМЯ в окружении даёт отдельный вход со своими настройками и данными.\n"
+               "Настройки меняет quorix-defaults (см. man quorix-defaults).\n");
       return 0;
     case CommandLine::Action::unknown:
       break;
   }
-  err << "quorix: неизвестный параметр «" << command.argument << "»\n"
-      << "Использование: quorix [--version | --help]\n";
+  err << i18n::fill(_("quorix: неизвестный параметр «{}»\n"), {command.argument})
+      << _("Использование: quorix [--version | --help]\n");
   return 2;
 }
 
