@@ -12,10 +12,14 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
+  # The program exports its symbols for the engine module; with inline functions hidden, the
+  # web engine's own copies of the standard library's inline code (shared_ptr's counts) are not
+  # replaced by the program's instrumented ones, whose type checks its objects without run-time
+  # type information would fail.
   flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   export QUORIX_BUILD_DIR=${QUORIX_BUILD_DIR:-build-sanitize}
-  bash scripts/build.sh -DQUORIX_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+  bash scripts/build.sh -DQUORIX_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_CXX_FLAGS="$flags -fvisibility-inlines-hidden" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
   # Leaks of GLib, GTK, fontconfig and WebKit's own one-time state are theirs, not ours.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0}
