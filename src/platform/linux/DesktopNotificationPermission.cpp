@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "org.freedesktop.Notifications.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/MainLoop.h"
+#include "platform/linux/BusCall.h"
 #include "platform/linux/DesktopSettingsLauncher.h"
 #include "platform/linux/SessionBus.h"
 
@@ -34,11 +36,21 @@ std::string canonicalId(const std::string& applicationId) {
   return out;
 }
 
-void serverAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Done> done(static_cast<Done*>(data));
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  NotificationStatus status = reply ? NotificationStatus::authorized : NotificationStatus::noService;
-  answer(std::move(*done), status);
+constexpr const char* kService = "org.freedesktop.Notifications";
+
+// Whether a service answers: it may be started by the question itself.
+void askService(GObjectPtr<QuorixBusNotifications> service, Done done) {
+  if (!service) return answer(std::move(done), NotificationStatus::noService);
+  auto answered = dbus::reply([done = std::move(done)](GObject* source, GAsyncResult* result) mutable {
+    GError* error = nullptr;
+    const bool ok = quorix_bus_notifications_call_get_server_information_finish(
+        QUORIX_BUS_NOTIFICATIONS(source), nullptr, nullptr, nullptr, nullptr, result, &error);
+    dbus::failed(error, kService, "GetServerInformation");
+    answer(std::move(done), ok ? NotificationStatus::authorized : NotificationStatus::noService);
+  });
+  // The call holds the proxy until it answers.
+  quorix_bus_notifications_call_get_server_information(service.get(), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
+                                                       answered.callback, answered.data);
 }
 
 }  // namespace
@@ -68,11 +80,13 @@ void DesktopNotificationPermission::status(std::function<void(NotificationStatus
   if (!switchOn(applicationId_)) return answer(std::move(done), NotificationStatus::denied);
   auto bus = desktop::sessionBus(busAddress_);
   if (!bus) return answer(std::move(done), NotificationStatus::noService);
-  // The call holds the connection until it answers.
-  g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                         "org.freedesktop.Notifications", "GetServerInformation", nullptr,
-                         G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
-                         serverAnswered, new Done(std::move(done)));
+  dbus::makeProxy(&quorix_bus_notifications_proxy_new, &quorix_bus_notifications_proxy_new_finish, bus.get(),
+                  GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
+                                  G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START_AT_CONSTRUCTION),
+                  kService, "/org/freedesktop/Notifications", kService, nullptr,
+                  [done = std::move(done)](GObjectPtr<QuorixBusNotifications> service) mutable {
+                    askService(std::move(service), std::move(done));
+                  });
 }
 
 void DesktopNotificationPermission::request(std::function<void(bool granted)> done) {
