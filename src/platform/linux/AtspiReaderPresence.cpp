@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/Guard.h"
+#include "platform/linux/BusCall.h"
 #include "platform/linux/SessionBus.h"
 
 namespace {
@@ -22,66 +24,61 @@ bool followsFocus(std::string_view event) {
 }  // namespace
 
 struct AtspiReaderPresence::State : std::enable_shared_from_this<State> {
-  using Weak = std::weak_ptr<State>;
   GObjectPtr<GDBusConnection> bus;
   std::function<void()> arrived;
   guint subscription = 0;
 
-  static void freeWeak(gpointer data) { delete static_cast<Weak*>(data); }
-  static std::shared_ptr<State> of(gpointer data) { return static_cast<Weak*>(data)->lock(); }
-
   void start() {
     auto session = desktop::sessionBus();
     if (!session) return;
+    auto answered = dbus::reply(guarded(weak_from_this(), &State::addressed));
     g_dbus_connection_call(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
                            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
-                           &State::addressed, new Weak(weak_from_this()));
+                           answered.callback, answered.data);
   }
-  static void addressed(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-    auto self = weak->lock();
-    if (!self || !reply) return;  // no accessibility bus: no reader to wait for
+  void addressed(GObject* source, GAsyncResult* result) {
+    GError* error = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+    dbus::failed(error, "org.a11y.Bus", "GetAddress");
+    if (!reply) return;  // no accessibility bus: no reader to wait for
     const char* address = nullptr;
     g_variant_get(reply.get(), "(&s)", &address);
+    auto connected = dbus::reply(guarded(weak_from_this(), &State::connected));
     g_dbus_connection_new_for_address(
         address,
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &State::connected, weak.release());
+        nullptr, nullptr, connected.callback, connected.data);
   }
-  static void connected(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-    GObjectPtr<GDBusConnection> bus = adoptGObject(g_dbus_connection_new_for_address_finish(result, nullptr));
-    auto self = weak->lock();
-    if (!self || !bus) return;
-    self->bus = std::move(bus);
-    self->subscription = g_dbus_connection_signal_subscribe(
-        self->bus.get(), kRegistry, kRegistry, "EventListenerRegistered", kRegistryPath, nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, &State::registered, new Weak(self), freeWeak);
-    g_dbus_connection_call(self->bus.get(), kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents", nullptr,
-                           G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &State::listed,
-                           weak.release());
+  void connected(GObject*, GAsyncResult* result) {
+    GError* error = nullptr;
+    bus = adoptGObject(g_dbus_connection_new_for_address_finish(result, &error));
+    dbus::failed(error, "org.a11y.Bus", "(connection)");
+    if (!bus) return;
+    subscription = dbus::subscribe(bus.get(), kRegistry, kRegistry, "EventListenerRegistered", kRegistryPath,
+                                   guarded(weak_from_this(), &State::registered));
+    auto listed = dbus::reply(guarded(weak_from_this(), &State::listed));
+    g_dbus_connection_call(bus.get(), kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents", nullptr,
+                           G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, listed.callback,
+                           listed.data);
   }
-  static void listed(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-    auto self = weak->lock();
-    if (!self || !reply) return;
+  void listed(GObject* source, GAsyncResult* result) {
+    GError* error = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+    dbus::failed(error, kRegistry, "GetRegisteredEvents");
+    if (!reply) return;
     GVariantIter* events = nullptr;
     g_variant_get(reply.get(), "(a(ss))", &events);
     const char *listener = nullptr, *event = nullptr;
     bool present = false;
     while (g_variant_iter_next(events, "(&s&s)", &listener, &event)) present = present || followsFocus(event);
     g_variant_iter_free(events);
-    if (present) self->arrive();
+    if (present) arrive();
   }
-  static void registered(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                         gpointer data) {
-    auto self = of(data);
-    if (!self || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return;
+  void registered(const char*, GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return;
     const char *listener = nullptr, *event = nullptr;
     g_variant_get(parameters, "(&s&s)", &listener, &event);
-    if (followsFocus(event)) self->arrive();
+    if (followsFocus(event)) arrive();
   }
   void arrive() {
     if (arrived) arrived();

@@ -39,6 +39,29 @@ gulong connect(gpointer instance, const char* signal, F fn) {
                                [](gpointer data, GClosure*) { delete static_cast<F*>(data); }, GConnectFlags(0));
 }
 
+// `fn(interface, parameters)` for each signal that matches (a null argument matches any); `fn`
+// lives as long as the subscription.
+template <class F>
+guint subscribe(GDBusConnection* bus, const char* sender, const char* interface, const char* member,
+                const char* path, F fn) {
+  return g_dbus_connection_signal_subscribe(
+      bus, sender, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const char*, const char*, const char* iface, const char*, GVariant* parameters,
+         gpointer data) { (*static_cast<F*>(data))(iface, parameters); },
+      new F(std::move(fn)), [](gpointer data) { delete static_cast<F*>(data); });
+}
+
+// `fn(owner)` with the unique name of `name`'s owner when it appears, and with "" when it goes
+// (at once with the state it is in now); `fn` lives as long as the watch.
+template <class F>
+guint watchName(GDBusConnection* bus, const char* name, F fn) {
+  return g_bus_watch_name_on_connection(
+      bus, name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      [](GDBusConnection*, const char*, const char* owner, gpointer data) { (*static_cast<F*>(data))(owner); },
+      [](GDBusConnection*, const char*, gpointer data) { (*static_cast<F*>(data))(""); }, new F(std::move(fn)),
+      [](gpointer data) { delete static_cast<F*>(data); });
+}
+
 // A generated proxy made without waiting on the bus: `ready(proxy)`, null when none could be
 // made. `make` and `finish` are the generated …_proxy_new and …_proxy_new_finish.
 template <class T, class F>

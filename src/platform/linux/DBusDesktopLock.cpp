@@ -4,88 +4,116 @@
 
 #include <string>
 
+#include "org.freedesktop.ScreenSaver.h"
+#include "org.freedesktop.login1.h"
+#include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
+#include "platform/linux/BusCall.h"
 #include "platform/linux/SessionBus.h"
 
-struct DBusDesktopLock::Watch {
+namespace {
+
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
+constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
+constexpr const char* kIdleMonitor = "org.gnome.Mutter.IdleMonitor";
+constexpr int kIdleTimeoutMs = 2000;
+// Only a service already running is asked.
+constexpr auto kAsk = GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
+                                      G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START);
+
+using IdleDone = std::function<void(std::optional<double>)>;
+
+void answer(IdleDone done, std::optional<double> seconds) {
+  MainLoop::current().post([done = std::move(done), seconds] { done(seconds); });
+}
+
+void askScreenSaver(GDBusConnection* bus, IdleDone done) {
+  dbus::makeProxy(&quorix_bus_freedesktop_screen_saver_proxy_new, &quorix_bus_freedesktop_screen_saver_proxy_new_finish,
+                  bus, kAsk, kScreenSaver, "/org/freedesktop/ScreenSaver", kScreenSaver, nullptr,
+                  [done](GObjectPtr<QuorixBusFreedesktopScreenSaver> saver) {
+                    if (!saver) return answer(done, std::nullopt);
+                    auto answered = dbus::reply([done](GObject* source, GAsyncResult* result) {
+                      GError* error = nullptr;
+                      guint seconds = 0;
+                      const bool ok = quorix_bus_freedesktop_screen_saver_call_get_session_idle_time_finish(
+                          QUORIX_BUS_FREEDESKTOP_SCREEN_SAVER(source), &seconds, result, &error);
+                      dbus::failed(error, kScreenSaver, "GetSessionIdleTime");
+                      answer(done, ok ? std::optional<double>(seconds) : std::nullopt);
+                    });
+                    quorix_bus_freedesktop_screen_saver_call_get_session_idle_time(
+                        saver.get(), G_DBUS_CALL_FLAGS_NONE, kIdleTimeoutMs, nullptr, answered.callback, answered.data);
+                  });
+}
+
+}  // namespace
+
+struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
   std::function<void()> locked;
   sigc::signal<void()> woke;
   GObjectPtr<GDBusConnection> system;
-  guint systemSubscription = 0;
+  guint sessionLock = 0;
 
   ~Watch() {
-    if (system && systemSubscription) g_dbus_connection_signal_unsubscribe(system.get(), systemSubscription);
+    if (sessionLock) g_dbus_connection_signal_unsubscribe(system.get(), sessionLock);
   }
   void fire() const {
     if (locked) MainLoop::current().post(locked);
   }
-};
-
-namespace {
-
-using WeakWatch = std::weak_ptr<void>;
-
-void dropWeak(gpointer data) { delete static_cast<std::weak_ptr<void>*>(data); }
-
-// The answer to one idle-time question, tried on GNOME's monitor first, then the screen saver.
-struct IdleQuestion {
-  std::function<void(std::optional<double>)> done;
-  GObjectPtr<GDBusConnection> bus;
-
-  void answer(std::optional<double> seconds) {
-    MainLoop::current().post([done = std::move(done), seconds] { done(seconds); });
+  // ActiveChanged: (true) locks.
+  void turnedOn(const char*, GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    gboolean on = FALSE;
+    g_variant_get(parameters, "(b)", &on);
+    if (on) fire();
+  }
+  // PrepareForSleep: (true) locks, (false) is the wake.
+  void sleepChanged(const char*, GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    gboolean sleeping = FALSE;
+    g_variant_get(parameters, "(b)", &sleeping);
+    if (sleeping) return fire();
+    MainLoop::current().post(guarded(weak_from_this(), [](Watch& self) { self.woke.emit(); }));
+  }
+  void sessionFound(const std::string& path) {
+    sessionLock = dbus::subscribe(system.get(), kLogind, "org.freedesktop.login1.Session", "Lock", path.c_str(),
+                                  guarded(weak_from_this(), [](Watch& self, const char*, GVariant*) { self.fire(); }));
   }
 };
-
-void screenSaverIdle(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<IdleQuestion> question(static_cast<IdleQuestion*>(data));
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  if (!reply || !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(u)"))) return question->answer(std::nullopt);
-  guint32 seconds = 0;
-  g_variant_get(reply.get(), "(u)", &seconds);
-  question->answer(static_cast<double>(seconds));
-}
-
-void mutterIdle(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<IdleQuestion> question(static_cast<IdleQuestion*>(data));
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  if (reply && g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(t)"))) {
-    guint64 milliseconds = 0;
-    g_variant_get(reply.get(), "(t)", &milliseconds);
-    return question->answer(static_cast<double>(milliseconds) / 1000.0);
-  }
-  GDBusConnection* bus = question->bus.get();
-  g_dbus_connection_call(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                         "org.freedesktop.ScreenSaver", "GetSessionIdleTime", nullptr, G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, screenSaverIdle, question.release());
-}
-
-}  // namespace
 
 DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::string& systemAddress)
     : session_(desktop::messageBus(G_BUS_TYPE_SESSION, sessionAddress)),
       system_(desktop::messageBus(G_BUS_TYPE_SYSTEM, systemAddress)),
       watch_(std::make_shared<Watch>()),
       cancel_(adoptGObject(g_cancellable_new())) {
+  std::weak_ptr<Watch> weak = watch_;
   if (session_) {
-    for (const char* name : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"})
-      sessionSubscriptions_.push_back(g_dbus_connection_signal_subscribe(
-          session_.get(), nullptr, name, "ActiveChanged", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-          &DBusDesktopLock::screenSaverChanged, new WeakWatch(watch_), dropWeak));
+    for (const char* name : {kScreenSaver, "org.gnome.ScreenSaver"})
+      sessionSubscriptions_.push_back(
+          dbus::subscribe(session_.get(), nullptr, name, "ActiveChanged", nullptr, guarded(weak, &Watch::turnedOn)));
   }
-  if (system_) {
-    watch_->system = refGObject(system_.get());
-    // Before the machine sleeps: whoever opens the lid next must meet the lock.
-    systemSubscriptions_.push_back(g_dbus_connection_signal_subscribe(
-        system_.get(), "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &DBusDesktopLock::sleepChanged,
-        new WeakWatch(watch_), dropWeak));
-    // "auto": the caller's session, or the user's display session when it runs outside one.
-    g_dbus_connection_call(system_.get(), "org.freedesktop.login1", "/org/freedesktop/login1",
-                           "org.freedesktop.login1.Manager", "GetSession", g_variant_new("(s)", "auto"),
-                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, cancel_.get(),
-                           &DBusDesktopLock::sessionFound, new WeakWatch(watch_));
-  }
+  if (!system_) return;
+  watch_->system = refGObject(system_.get());
+  // Before the machine sleeps: whoever opens the lid next must meet the lock.
+  systemSubscriptions_.push_back(dbus::subscribe(system_.get(), kLogind, kLogindManager, "PrepareForSleep",
+                                                 "/org/freedesktop/login1", guarded(weak, &Watch::sleepChanged)));
+  dbus::makeProxy(
+      &quorix_bus_login1_manager_proxy_new, &quorix_bus_login1_manager_proxy_new_finish, system_.get(),
+      GDBusProxyFlags(kAsk), kLogind, "/org/freedesktop/login1", kLogindManager, cancel_.get(),
+      [weak, cancel = refGObject(cancel_.get())](GObjectPtr<QuorixBusLogin1Manager> logind) {
+        if (!logind) return;
+        auto answered = dbus::reply(guarded(weak, [](Watch& watch, GObject* source, GAsyncResult* result) {
+          GError* error = nullptr;
+          gchar* path = nullptr;
+          quorix_bus_login1_manager_call_get_session_finish(QUORIX_BUS_LOGIN1_MANAGER(source), &path, result, &error);
+          dbus::failed(error, kLogindManager, "GetSession");
+          GCharPtr owned(path);
+          if (path) watch.sessionFound(path);
+        }));
+        // "auto": the caller's session, or the user's display session when it runs outside one.
+        quorix_bus_login1_manager_call_get_session(logind.get(), "auto", G_DBUS_CALL_FLAGS_NONE, 5000, cancel.get(),
+                                                   answered.callback, answered.data);
+      });
 }
 
 DBusDesktopLock::~DBusDesktopLock() {
@@ -96,54 +124,27 @@ DBusDesktopLock::~DBusDesktopLock() {
 
 void DBusDesktopLock::watch(std::function<void()> locked) { watch_->locked = std::move(locked); }
 
-void DBusDesktopLock::screenSaverChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                         GVariant* parameters, gpointer data) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
-  gboolean active = FALSE;
-  g_variant_get(parameters, "(b)", &active);
-  auto watch = std::static_pointer_cast<Watch>(static_cast<WeakWatch*>(data)->lock());
-  if (active && watch) watch->fire();
-}
-
-void DBusDesktopLock::sleepChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                   GVariant* parameters, gpointer data) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
-  gboolean sleeping = FALSE;
-  g_variant_get(parameters, "(b)", &sleeping);
-  auto watch = std::static_pointer_cast<Watch>(static_cast<WeakWatch*>(data)->lock());
-  if (!watch) return;
-  if (sleeping) return watch->fire();
-  MainLoop::current().post([weak = std::weak_ptr<Watch>(watch)] {
-    if (auto watch = weak.lock()) watch->woke.emit();
-  });
-}
-
 sigc::connection DBusDesktopLock::watchWake(std::function<void()> woke) { return watch_->woke.connect(std::move(woke)); }
 
-void DBusDesktopLock::sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                    GVariant*, gpointer data) {
-  if (auto watch = std::static_pointer_cast<Watch>(static_cast<WeakWatch*>(data)->lock())) watch->fire();
-}
-
-void DBusDesktopLock::sessionFound(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<WeakWatch> weak(static_cast<WeakWatch*>(data));
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  auto watch = std::static_pointer_cast<Watch>(weak->lock());
-  if (!reply || !watch || !watch->system) return;
-  const gchar* path = nullptr;
-  g_variant_get(reply.get(), "(&o)", &path);
-  watch->systemSubscription = g_dbus_connection_signal_subscribe(
-      watch->system.get(), "org.freedesktop.login1", "org.freedesktop.login1.Session", "Lock", path, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &DBusDesktopLock::sessionLocked, new WeakWatch(watch), dropWeak);
-}
-
 void DBusDesktopLock::idleSeconds(std::function<void(std::optional<double>)> done) {
-  if (!session_) {
-    MainLoop::current().post([done = std::move(done)] { done(std::nullopt); });
-    return;
-  }
-  g_dbus_connection_call(session_.get(), "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                         "org.gnome.Mutter.IdleMonitor", "GetIdletime", nullptr, G_VARIANT_TYPE("(t)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, mutterIdle,
-                         new IdleQuestion{std::move(done), refGObject(session_.get())});
+  if (!session_) return answer(std::move(done), std::nullopt);
+  // GNOME's monitor first, then the screen saver's.
+  dbus::makeProxy(
+      &quorix_bus_gnome_mutter_idle_monitor_proxy_new, &quorix_bus_gnome_mutter_idle_monitor_proxy_new_finish,
+      session_.get(), kAsk, kIdleMonitor, "/org/gnome/Mutter/IdleMonitor/Core", kIdleMonitor, nullptr,
+      [done = IdleDone(std::move(done)), bus = refGObject(session_.get())](
+          GObjectPtr<QuorixBusGnomeMutterIdleMonitor> monitor) {
+        if (!monitor) return askScreenSaver(bus.get(), done);
+        auto answered = dbus::reply([done, bus = refGObject(bus.get())](GObject* source, GAsyncResult* result) {
+          GError* error = nullptr;
+          guint64 milliseconds = 0;
+          const bool ok = quorix_bus_gnome_mutter_idle_monitor_call_get_idletime_finish(
+              QUORIX_BUS_GNOME_MUTTER_IDLE_MONITOR(source), &milliseconds, result, &error);
+          dbus::failed(error, kIdleMonitor, "GetIdletime");
+          if (ok) return answer(done, static_cast<double>(milliseconds) / 1000.0);
+          askScreenSaver(bus.get(), done);
+        });
+        quorix_bus_gnome_mutter_idle_monitor_call_get_idletime(monitor.get(), G_DBUS_CALL_FLAGS_NONE, kIdleTimeoutMs,
+                                                               nullptr, answered.callback, answered.data);
+      });
 }

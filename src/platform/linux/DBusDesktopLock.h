@@ -28,15 +28,6 @@ class DBusDesktopLock : public DesktopLock {
 
  private:
   struct Watch;
-  // ActiveChanged: (true) locks.
-  static void screenSaverChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                 GVariant* parameters, gpointer data);
-  // PrepareForSleep: (true) locks, (false) is the wake.
-  static void sleepChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                 GVariant* parameters, gpointer data);
-  static void sessionLocked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                            gpointer data);
-  static void sessionFound(GObject* source, GAsyncResult* result, gpointer data);
 
   GObjectPtr<GDBusConnection> session_, system_;
   std::shared_ptr<Watch> watch_;
