@@ -20,6 +20,7 @@
 #include "BenchHome.h"
 #include "BuildConfig.h"
 #include "platform/linux/DesktopPlatform.h"
+#include "platform/linux/DesktopWindowSystem.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/Loopback.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (gtk_init_check()) {
     Gtk::init_gtkmm_internals();
+    WindowSystem::install(std::make_shared<DesktopWindowSystem>());
     notifyToPopup(200);
   } else {
     std::fprintf(stderr, "no display: the popup figure needs one\n");

@@ -7,7 +7,7 @@
 #include "alerts/PopupView.h"
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
-#include "platform/linux/X11Window.h"
+#include "platform/core/WindowSystem.h"
 #include "ui/Accessible.h"
 #include "ui/Template.h"
 
@@ -35,18 +35,18 @@ void Popup::make() {
   view_->add_controller(drag);
 
   gtk_widget_realize(GTK_WIDGET(panel_->gobj()));
-  x11::makeFloatingPanel(*panel_);
+  WindowSystem::current().makeFloatingPanel(*panel_);
 }
 
 std::optional<std::pair<int, int>> Popup::place() {
   if (!panel_) return std::nullopt;
-  auto area = x11::workArea(anchor);
+  auto area = WindowSystem::current().workArea(anchor);
   if (!area) return std::nullopt;
   const int height = model_.quick() ? kQuickHeight : kHeight;
   panel_->set_default_size(kWidth, height);
   panel_->set_size_request(kWidth, height);
   const int x = area->x + area->width - kWidth - kMargin, y = area->y + area->height - height - kMargin;
-  x11::moveTo(*panel_, x, y);
+  WindowSystem::current().moveTo(*panel_, x, y);
   return std::pair{x, y};
 }
 
@@ -61,7 +61,7 @@ void Popup::present() {
   // Shown without the keyboard: whatever the operator types elsewhere keeps it. No control of
   // the card claims the focus either, or a screen reader would say the operator is on it.
   if (auto at = place())
-    x11::showFloatingPanel(*panel_, at->first, at->second);
+    WindowSystem::current().showFloatingPanel(*panel_, at->first, at->second);
   else
     panel_->set_visible(true);
   if (!panel_->is_active()) panel_->unset_focus();

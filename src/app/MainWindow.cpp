@@ -10,14 +10,13 @@
 #include "app/rules/WindowPlacement.h"
 #include "app/rules/WindowState.h"
 #include "store/Store.h"
-#include "platform/linux/WindowActivation.h"
-#include "platform/linux/X11Window.h"
+#include "platform/core/WindowSystem.h"
 
 namespace {
 
 std::vector<shell::Area> workAreas() {
   std::vector<shell::Area> out;
-  for (const auto& area : x11::workAreas()) out.push_back({area.x, area.y, area.width, area.height});
+  for (const auto& area : WindowSystem::current().workAreas()) out.push_back({area.x, area.y, area.width, area.height});
   return out;
 }
 
@@ -42,7 +41,7 @@ MainWindow::MainWindow(Glib::RefPtr<Gtk::Application> app) : window_(std::make_u
   if (state.maximized) window_->maximize();
   window_->property_is_active().signal_changed().connect([this] {
     if (!window_->is_active()) return;
-    x11::setUrgent(*window_, false);
+    WindowSystem::current().setUrgent(*window_, false);
     activated.emit();
   });
   // Closing only hides the window: the cabinet keeps running and alerts keep coming.
@@ -90,15 +89,15 @@ void MainWindow::present() {
 
 void MainWindow::place(bool mapped) {
   gtk_widget_realize(GTK_WIDGET(window_->gobj()));
-  const bool x11 = x11::isX11(*window_);
+  const bool x11 = WindowSystem::current().placesWindows(*window_);
   // Elsewhere the place is the compositor's business.
   if (!x11) position_.reset();
-  auto extents = x11::frameExtents(*window_).value_or(x11::Extents{});
+  auto extents = WindowSystem::current().frameExtents(*window_).value_or(WindowSystem::Extents{});
   auto placed = shell::placeWindow(current(), workAreas(), {extents.left, extents.right, extents.top, extents.bottom});
   window_->set_size_request(placed.minWidth, placed.minHeight);
   if (window_->is_maximized()) {
     // Its place before showing picks the monitor it fills.
-    if (x11 && !mapped && placed.position) x11::moveTo(*window_, placed.position->x, placed.position->y);
+    if (x11 && !mapped && placed.position) WindowSystem::current().moveTo(*window_, placed.position->x, placed.position->y);
     return;
   }
   const auto was = current();
@@ -106,9 +105,9 @@ void MainWindow::place(bool mapped) {
   if (!x11 || !placed.position) return;
   // A shown window keeps its size in GTK's eyes: only the window manager changes it then.
   if (mapped && (was.width != placed.width || was.height != placed.height))
-    x11::moveResize(*window_, placed.position->x, placed.position->y, placed.width, placed.height);
+    WindowSystem::current().moveResize(*window_, placed.position->x, placed.position->y, placed.width, placed.height);
   else
-    x11::moveTo(*window_, placed.position->x, placed.position->y);
+    WindowSystem::current().moveTo(*window_, placed.position->x, placed.position->y);
 }
 
 WindowState MainWindow::current() const {
@@ -121,9 +120,9 @@ WindowState MainWindow::current() const {
   return state;
 }
 
-void MainWindow::presentForActivation() { desktop::presentWithToken(*window_, desktop::activationToken()); }
+void MainWindow::presentForActivation() { WindowSystem::current().presentWithToken(*window_, WindowSystem::current().activationToken()); }
 
-void MainWindow::bringForward() { desktop::bringForward(*window_, desktop::activationToken()); }
+void MainWindow::bringForward() { WindowSystem::current().bringForward(*window_, WindowSystem::current().activationToken()); }
 
 void MainWindow::hide() {
   saveState();
@@ -136,18 +135,18 @@ void MainWindow::saveState() {
   if (!state.maximized) {
     state = current();
     // Read while shown: a hidden window keeps the place it had when it was last seen.
-    if (auto seen = x11::framePosition(*window_)) position_ = WindowState::Point{seen->x, seen->y};
+    if (auto seen = WindowSystem::current().framePosition(*window_)) position_ = WindowState::Point{seen->x, seen->y};
   } else {
     auto previous = WindowState::load(store::current());
     state.width = previous.width;
     state.height = previous.height;
   }
-  if (!x11::isX11(*window_)) position_.reset();
+  if (!WindowSystem::current().placesWindows(*window_)) position_.reset();
   state.position = position_;
   state.save(store::current());
 }
 
-void MainWindow::setUrgent(bool urgent) { x11::setUrgent(*window_, urgent); }
+void MainWindow::setUrgent(bool urgent) { WindowSystem::current().setUrgent(*window_, urgent); }
 
 MainWindow::State MainWindow::state() const {
   State s;

@@ -12,6 +12,7 @@
 #include "app/rules/ShellRules.h"
 #include "platform/core/Translation.h"
 #include "platform/linux/DesktopPlatform.h"
+#include "platform/linux/DesktopWindowSystem.h"
 #include "platform/linux/ProcessHeap.h"
 #include "platform/linux/X11Window.h"
 #include "service/API.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
     x11::setProgramClass(shell::kWindowClass);
+    WindowSystem::install(std::make_shared<DesktopWindowSystem>());
     // Every profile's alerts point at the one installed entry.
     auto resource = [](const std::string& name) {
       auto bytes = ui::resources::bytes(name);

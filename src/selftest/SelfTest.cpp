@@ -9,7 +9,7 @@
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
 #include "platform/core/MainLoop.h"
-#include "platform/linux/WidgetPicture.h"
+#include "platform/core/WindowSystem.h"
 #include "selftest/rules/Commands.h"
 #include "selftest/rules/FolderCheck.h"
 #include "base/Files.h"
@@ -210,7 +210,7 @@ void SelfTest::snapshot() {
     auto* root = popup->get_root();
     auto* window = root ? dynamic_cast<Gtk::Window*>(root) : nullptr;
     if (window && window->get_visible() && popup->get_mapped())
-      if (auto png = widgetpicture::png(*popup)) write("popup.png", *png);
+      if (auto png = WindowSystem::current().picture(*popup)) write("popup.png", *png);
   }
 
   Gtk::Widget* content = window_ ? window_->get_child() : nullptr;
@@ -224,11 +224,11 @@ void SelfTest::snapshot() {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           auto texture = adoptGObject(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
           if (!texture) return;
-          auto png = widgetpicture::png(texture.get());
+          auto png = WindowSystem::current().picture(texture.get());
           if (png) (*pending)("window.png", *png);
         },
         pending);
     return;
   }
-  if (auto png = widgetpicture::png(*content)) write("window.png", *png);
+  if (auto png = WindowSystem::current().picture(*content)) write("window.png", *png);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/WebKitEngine.h"
+#include "platform/linux/DesktopWindowSystem.h"
 #include "support/Language.h"
 #include "support/TempHome.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Gtk::init_gtkmm_internals();
+  // Windows are placed as the client places them.
+  WindowSystem::install(std::make_shared<DesktopWindowSystem>());
   // The engine is linked in, not loaded as the program loads it.
   CabinetEngine::install(&webKitEngine());
   int rc = RUN_ALL_TESTS();
