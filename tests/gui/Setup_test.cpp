@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/Menus.h"
-#include "platform/core/Autostart.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/DesktopNotificationPermission.h"
 #include "setup/SetupModel.h"
 #include "setup/SetupView.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/core/DesktopSettings.h"
+#include "platform/linux/DesktopSettings.h"
 #include "platform/linux/DesktopSettingsLauncher.h"
 #include "support/Pump.h"
 #include "support/TempHome.h"

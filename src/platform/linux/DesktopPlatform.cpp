@@ -4,7 +4,7 @@
 #include <gtkmm/icontheme.h>
 
 #include "BuildConfig.h"
-#include "platform/core/Autostart.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/linux/AtspiReaderPresence.h"
 #include "platform/linux/DBusDesktopLock.h"

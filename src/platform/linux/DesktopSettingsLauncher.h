@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/DesktopSettings.h"
+#include "platform/linux/DesktopSettings.h"
 
 // Starts the desktop's settings programs through GIO: never a shell, and nothing at all when
 // none of them is installed.

@@ -1,5 +1,6 @@
 #include "platform/linux/SecretProxyLogins.h"
 
+#include <glib/gi18n.h>
 #include <libsecret/secret.h>
 
 #include "BuildConfig.h"
@@ -43,7 +44,7 @@ std::optional<proxylogins::Login> SecretProxyLogins::find(const std::string& pro
 
 bool SecretProxyLogins::remember(const std::string& proxy, const proxylogins::Login& login) {
   forget(proxy);  // one login per proxy
-  const std::string label = "Quorix: прокси " + proxy;
+  const std::string label = GCharPtr(g_strdup_printf(_("Quorix: прокси %s"), proxy.c_str())).get();
   GError* error = nullptr;
   bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), login.password.c_str(),
                                        nullptr, &error, "proxy", proxy.c_str(), "user", login.user.c_str(), nullptr);

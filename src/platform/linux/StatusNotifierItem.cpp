@@ -1,5 +1,6 @@
 #include "platform/linux/StatusNotifierItem.h"
 
+#include <glib/gi18n.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 namespace {
 
+constexpr const char* kName = "Quorix";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
@@ -82,10 +84,10 @@ bool isItem(int id) { return id >= kOpenItem && id <= kReplyItem; }
 
 const char* labelOf(int id) {
   switch (id) {
-    case kOpenItem: return statusicon::kOpen;
-    case kReplyItem: return statusicon::kReply;
-    case kLockItem: return statusicon::kLock;
-    case kQuitItem: return statusicon::kQuit;
+    case kOpenItem: return _("Открыть Quorix");
+    case kReplyItem: return _("Ответить…");
+    case kLockItem: return _("Заблокировать (ПИН-код)");
+    case kQuitItem: return _("Выйти из Quorix");
     default: return "";
   }
 }
@@ -102,6 +104,27 @@ GVariant* pixmapsOf(const std::vector<statusicon::Pixmap>& images) {
 }
 
 }  // namespace
+
+namespace statusicon {
+
+std::string title(long long unread, long long inbox) {
+  unread = std::max(0LL, unread);
+  inbox = std::max(0LL, inbox);
+  std::string counts;
+  if (unread > 0) counts = GCharPtr(g_strdup_printf(_("непрочитанных: %lld"), unread)).get();
+  if (inbox > 0) {
+    if (!counts.empty()) counts += ", ";
+    counts += GCharPtr(g_strdup_printf(_("ждут: %lld"), inbox)).get();
+  }
+  return counts.empty() ? kName : std::string(kName) + " — " + counts;
+}
+
+std::string description(long long unread, long long inbox) {
+  return GCharPtr(g_strdup_printf(_("непрочитанных: %lld, ждут: %lld"), std::max(0LL, unread), std::max(0LL, inbox)))
+      .get();
+}
+
+}  // namespace statusicon
 
 StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string busAddress, Look look,
                                        std::function<void(const std::string&)> adoptToken)
@@ -171,7 +194,7 @@ void StatusNotifierItem::watcherAppeared(GDBusConnection* bus, const char*, cons
 
 GVariant* StatusNotifierItem::toolTipValue() const {
   // The name above, the counts under it: panels that show both show the name once.
-  return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), noPixmaps(), statusicon::kName,
+  return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), noPixmaps(), kName,
                        statusicon::description(unread_, inbox_).c_str());
 }
 

@@ -9,6 +9,16 @@
 #include "platform/core/StatusIcon.h"
 #include "platform/linux/StatusIconImages.h"
 
+namespace statusicon {
+
+// The icon's title, which panels that show only the title show: the name, with the counts
+// that are not 0 («Quorix — ждут: 2», «Quorix — непрочитанных: 3, ждут: 1», «Quorix»).
+std::string title(long long unread, long long inbox);
+// The tooltip's text under its title (the name): «непрочитанных: 3, ждут: 1».
+std::string description(long long unread, long long inbox);
+
+}  // namespace statusicon
+
 // The status icon as a StatusNotifierItem (org.kde.StatusNotifierItem at /StatusNotifierItem)
 // with its menu over com.canonical.dbusmenu at /MenuBar: what KDE Plasma, Xfce, LXQt,
 // Cinnamon and GNOME with the AppIndicator extension show. The item registers with the
