@@ -7,6 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "com.canonical.dbusmenu.h"
+#include "org.kde.StatusNotifierItem.h"
+#include "platform/core/Guard.h"
+#include "platform/core/SignalConnect.h"
+#include "platform/linux/BusCall.h"
 #include "platform/linux/SessionBus.h"
 
 namespace {
@@ -14,73 +19,14 @@ namespace {
 constexpr const char* kName = "Quorix";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
-constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
-constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
-
-constexpr const char* kIntrospection =
-    "<node>"
-    "<interface name='org.kde.StatusNotifierItem'>"
-    "<property name='Category' type='s' access='read'/>"
-    "<property name='Id' type='s' access='read'/>"
-    "<property name='Title' type='s' access='read'/>"
-    "<property name='Status' type='s' access='read'/>"
-    "<property name='WindowId' type='i' access='read'/>"
-    "<property name='IconName' type='s' access='read'/>"
-    "<property name='IconThemePath' type='s' access='read'/>"
-    "<property name='IconPixmap' type='a(iiay)' access='read'/>"
-    "<property name='OverlayIconName' type='s' access='read'/>"
-    "<property name='OverlayIconPixmap' type='a(iiay)' access='read'/>"
-    "<property name='AttentionIconName' type='s' access='read'/>"
-    "<property name='AttentionIconPixmap' type='a(iiay)' access='read'/>"
-    "<property name='AttentionMovieName' type='s' access='read'/>"
-    "<property name='ToolTip' type='(sa(iiay)ss)' access='read'/>"
-    "<property name='ItemIsMenu' type='b' access='read'/>"
-    "<property name='Menu' type='o' access='read'/>"
-    "<method name='ContextMenu'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
-    "<method name='Activate'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
-    "<method name='SecondaryActivate'><arg name='x' type='i' direction='in'/>"
-    "<arg name='y' type='i' direction='in'/></method>"
-    "<method name='Scroll'><arg name='delta' type='i' direction='in'/>"
-    "<arg name='orientation' type='s' direction='in'/></method>"
-    "<method name='ProvideXdgActivationToken'><arg name='token' type='s' direction='in'/></method>"
-    "<signal name='NewTitle'/><signal name='NewIcon'/><signal name='NewAttentionIcon'/>"
-    "<signal name='NewOverlayIcon'/><signal name='NewToolTip'/>"
-    "<signal name='NewStatus'><arg name='status' type='s'/></signal>"
-    "</interface>"
-    "<interface name='com.canonical.dbusmenu'>"
-    "<property name='Version' type='u' access='read'/>"
-    "<property name='TextDirection' type='s' access='read'/>"
-    "<property name='Status' type='s' access='read'/>"
-    "<property name='IconThemePath' type='as' access='read'/>"
-    "<method name='GetLayout'><arg type='i' name='parentId' direction='in'/>"
-    "<arg type='i' name='recursionDepth' direction='in'/><arg type='as' name='propertyNames' direction='in'/>"
-    "<arg type='u' name='revision' direction='out'/><arg type='(ia{sv}av)' name='layout' direction='out'/></method>"
-    "<method name='GetGroupProperties'><arg type='ai' name='ids' direction='in'/>"
-    "<arg type='as' name='propertyNames' direction='in'/>"
-    "<arg type='a(ia{sv})' name='properties' direction='out'/></method>"
-    "<method name='GetProperty'><arg type='i' name='id' direction='in'/><arg type='s' name='name' direction='in'/>"
-    "<arg type='v' name='value' direction='out'/></method>"
-    "<method name='Event'><arg type='i' name='id' direction='in'/><arg type='s' name='eventId' direction='in'/>"
-    "<arg type='v' name='data' direction='in'/><arg type='u' name='timestamp' direction='in'/></method>"
-    "<method name='EventGroup'><arg type='a(isvu)' name='events' direction='in'/>"
-    "<arg type='ai' name='idErrors' direction='out'/></method>"
-    "<method name='AboutToShow'><arg type='i' name='id' direction='in'/>"
-    "<arg type='b' name='needUpdate' direction='out'/></method>"
-    "<method name='AboutToShowGroup'><arg type='ai' name='ids' direction='in'/>"
-    "<arg type='ai' name='updatesNeeded' direction='out'/><arg type='ai' name='idErrors' direction='out'/></method>"
-    "<signal name='ItemsPropertiesUpdated'><arg type='a(ia{sv})' name='updatedProps'/>"
-    "<arg type='a(ias)' name='removedProps'/></signal>"
-    "<signal name='LayoutUpdated'><arg type='u' name='revision'/><arg type='i' name='parent'/></signal>"
-    "<signal name='ItemActivationRequested'><arg type='i' name='id'/><arg type='u' name='timestamp'/></signal>"
-    "</interface>"
-    "</node>";
 
 // The menu: the root (0) and its items; «Ответить…» only while a message waits.
 enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3, kReplyItem = 4 };
 constexpr int kMenuOrder[] = {kReplyItem, kOpenItem, kLockItem, kQuitItem};
 
 bool isItem(int id) { return id >= kOpenItem && id <= kReplyItem; }
+bool known(int id) { return id == kRoot || isItem(id); }
 
 const char* labelOf(int id) {
   switch (id) {
@@ -92,16 +38,17 @@ const char* labelOf(int id) {
   }
 }
 
-GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
-
 GVariant* pixmapsOf(const std::vector<statusicon::Pixmap>& images) {
-  GVariantBuilder out;
-  g_variant_builder_init(&out, G_VARIANT_TYPE("a(iiay)"));
-  for (const auto& image : images)
-    g_variant_builder_add(&out, "(ii@ay)", image.width, image.height,
-                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.argb.data(), image.argb.size(), 1));
-  return g_variant_builder_end(&out);
+  std::vector<GVariant*> items;
+  for (const auto& image : images) {
+    GVariant* fields[] = {g_variant_new_int32(image.width), g_variant_new_int32(image.height),
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.argb.data(), image.argb.size(), 1)};
+    items.push_back(g_variant_new_tuple(fields, 3));
+  }
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), items.data(), items.size());
 }
+
+GVariant* noIds() { return g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0); }
 
 }  // namespace
 
@@ -135,27 +82,82 @@ StatusNotifierItem::StatusNotifierItem(std::string applicationId, std::string bu
       bus_(desktop::sessionBus(busAddress)) {
   if (look_.iconName.empty()) look_.iconName = applicationId_;
   if (!bus_) return;  // no session bus: no icon
-  GOwned<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
-  static const GDBusInterfaceVTable itemTable = {&StatusNotifierItem::itemCall, &StatusNotifierItem::itemProperty,
-                                                 nullptr, {}};
-  static const GDBusInterfaceVTable menuTable = {&StatusNotifierItem::menuCall, &StatusNotifierItem::menuProperty,
-                                                 nullptr, {}};
-  itemRegistration_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &itemTable,
-                                                        this, nullptr, nullptr);
-  menuRegistration_ = g_dbus_connection_register_object(bus_.get(), kMenuPath, node->interfaces[1], &menuTable,
-                                                        this, nullptr, nullptr);
+  item_ = adoptGObject(quorix_bus_status_notifier_item_skeleton_new());
+  menu_ = adoptGObject(quorix_bus_dbusmenu_skeleton_new());
+  describeItem();
+  describeMenu();
+  connectSignal<&StatusNotifierItem::activated>(item_.get(), "handle-activate", this);
+  connectSignal<&StatusNotifierItem::secondaryActivated>(item_.get(), "handle-secondary-activate", this);
+  connectSignal<&StatusNotifierItem::contextMenu>(item_.get(), "handle-context-menu", this);
+  connectSignal<&StatusNotifierItem::scrolled>(item_.get(), "handle-scroll", this);
+  connectSignal<&StatusNotifierItem::tokenProvided>(item_.get(), "handle-provide-xdg-activation-token", this);
+  connectSignal<&StatusNotifierItem::getLayout>(menu_.get(), "handle-get-layout", this);
+  connectSignal<&StatusNotifierItem::getGroupProperties>(menu_.get(), "handle-get-group-properties", this);
+  connectSignal<&StatusNotifierItem::getProperty>(menu_.get(), "handle-get-property", this);
+  connectSignal<&StatusNotifierItem::event>(menu_.get(), "handle-event", this);
+  connectSignal<&StatusNotifierItem::eventGroup>(menu_.get(), "handle-event-group", this);
+  connectSignal<&StatusNotifierItem::aboutToShow>(menu_.get(), "handle-about-to-show", this);
+  connectSignal<&StatusNotifierItem::aboutToShowGroup>(menu_.get(), "handle-about-to-show-group", this);
+  GError* error = nullptr;
+  g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(item_.get()), bus_.get(), kItemPath, &error);
+  dbus::failed(error, "org.kde.StatusNotifierItem", "(export)");
+  g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(menu_.get()), bus_.get(), kMenuPath, &error);
+  dbus::failed(error, "com.canonical.dbusmenu", "(export)");
   owner_ = g_bus_own_name_on_connection(bus_.get(), busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
                                         nullptr, nullptr);
   // Called at once when a watcher is already there, and each time one appears.
-  watcher_ = g_bus_watch_name_on_connection(bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                            &StatusNotifierItem::watcherAppeared, nullptr, this, nullptr);
+  watcher_ = dbus::watchName(bus_.get(), kWatcher, lifetime_.guard([this](const char* owner) {
+    if (*owner) registerWithWatcher();
+  }));
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
   if (watcher_) g_bus_unwatch_name(watcher_);
   if (owner_) g_bus_unown_name(owner_);
-  if (itemRegistration_) g_dbus_connection_unregister_object(bus_.get(), itemRegistration_);
-  if (menuRegistration_) g_dbus_connection_unregister_object(bus_.get(), menuRegistration_);
+  for (GObject* skeleton : {G_OBJECT(item_.get()), G_OBJECT(menu_.get())}) {
+    if (!skeleton) continue;
+    g_signal_handlers_disconnect_by_data(skeleton, this);
+    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
+  }
+}
+
+void StatusNotifierItem::describeItem() {
+  auto* item = item_.get();
+  quorix_bus_status_notifier_item_set_category(item, "Communications");
+  quorix_bus_status_notifier_item_set_id(item, applicationId_.c_str());
+  quorix_bus_status_notifier_item_set_window_id(item, 0);
+  quorix_bus_status_notifier_item_set_icon_name(item, look_.iconName.c_str());
+  quorix_bus_status_notifier_item_set_icon_theme_path(item, look_.themePath.c_str());
+  quorix_bus_status_notifier_item_set_icon_pixmap(item, pixmapsOf(look_.icon));
+  quorix_bus_status_notifier_item_set_overlay_icon_name(item, "");
+  quorix_bus_status_notifier_item_set_overlay_icon_pixmap(item, pixmapsOf({}));
+  quorix_bus_status_notifier_item_set_attention_movie_name(item, "");
+  quorix_bus_status_notifier_item_set_item_is_menu(item, FALSE);
+  quorix_bus_status_notifier_item_set_menu(item, kMenuPath);
+  describeCounts();
+}
+
+void StatusNotifierItem::describeCounts() {
+  auto* item = item_.get();
+  const bool waiting = needsAttention();
+  quorix_bus_status_notifier_item_set_title(item, statusicon::title(unread_, inbox_).c_str());
+  quorix_bus_status_notifier_item_set_status(item, waiting ? "NeedsAttention" : "Active");
+  // The attention icon's name and pictures are there only while visitors wait.
+  quorix_bus_status_notifier_item_set_attention_icon_name(item, waiting ? look_.attentionName.c_str() : "");
+  quorix_bus_status_notifier_item_set_attention_icon_pixmap(item, pixmapsOf(waiting ? look_.attention : std::vector<statusicon::Pixmap>{}));
+  // The name above, the counts under it: panels that show both show the name once.
+  GVariant* tip[] = {g_variant_new_string(look_.iconName.c_str()), pixmapsOf({}), g_variant_new_string(kName),
+                     g_variant_new_string(statusicon::description(unread_, inbox_).c_str())};
+  quorix_bus_status_notifier_item_set_tool_tip(item, g_variant_new_tuple(tip, 4));
+}
+
+void StatusNotifierItem::describeMenu() {
+  auto* menu = menu_.get();
+  quorix_bus_dbusmenu_set_version(menu, 3);
+  quorix_bus_dbusmenu_set_text_direction(menu, "ltr");
+  quorix_bus_dbusmenu_set_status(menu, "normal");
+  const char* paths[] = {look_.themePath.empty() ? nullptr : look_.themePath.c_str(), nullptr};
+  quorix_bus_dbusmenu_set_icon_theme_path(menu, paths);
 }
 
 void StatusNotifierItem::setCounts(long long unread, long long inbox) {
@@ -165,224 +167,182 @@ void StatusNotifierItem::setCounts(long long unread, long long inbox) {
   const bool wasWaiting = needsAttention();
   unread_ = unread;
   inbox_ = inbox;
-  emit("NewTitle", nullptr);
-  emit("NewToolTip", nullptr);
+  if (!item_) return;
+  describeCounts();
+  quorix_bus_status_notifier_item_emit_new_title(item_.get());
+  quorix_bus_status_notifier_item_emit_new_tool_tip(item_.get());
   if (wasWaiting != needsAttention()) {
-    // The attention icon's name and pictures are there only while visitors wait: a panel that
-    // clears the attention icon only when an icon property changes (Xfce 4.18) sees one change
-    // along with the status.
-    emit("NewAttentionIcon", nullptr);
-    emit("NewStatus", g_variant_new("(s)", needsAttention() ? "NeedsAttention" : "Active"));
+    // A panel that clears the attention icon only when an icon property changes (Xfce 4.18)
+    // sees one change along with the status.
+    quorix_bus_status_notifier_item_emit_new_attention_icon(item_.get());
+    quorix_bus_status_notifier_item_emit_new_status(item_.get(), needsAttention() ? "NeedsAttention" : "Active");
   }
 }
 
-void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
-  if (!bus_) {
-    if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
-    return;
-  }
-  g_dbus_connection_emit_signal(bus_.get(), nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
+void StatusNotifierItem::registerWithWatcher() {
+  // A watcher that refuses leaves the icon unshown, which is no fault of ours.
+  dbus::makeProxy(&quorix_bus_status_notifier_watcher_proxy_new, &quorix_bus_status_notifier_watcher_proxy_new_finish,
+                  bus_.get(),
+                  GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
+                                  G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START),
+                  kWatcher, "/StatusNotifierWatcher", kWatcher, nullptr,
+                  [name = busName_](GObjectPtr<QuorixBusStatusNotifierWatcher> watcher) {
+                    if (!watcher) return;
+                    auto answered = dbus::reply([](GObject* source, GAsyncResult* result) {
+                      GError* error = nullptr;
+                      quorix_bus_status_notifier_watcher_call_register_status_notifier_item_finish(
+                          QUORIX_BUS_STATUS_NOTIFIER_WATCHER(source), result, &error);
+                      dbus::failed(error, kWatcher, "RegisterStatusNotifierItem");
+                    });
+                    quorix_bus_status_notifier_watcher_call_register_status_notifier_item(
+                        watcher.get(), name.c_str(), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, answered.callback,
+                        answered.data);
+                  });
 }
 
-void StatusNotifierItem::watcherAppeared(GDBusConnection* bus, const char*, const char*, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  // Fire and forget: a watcher that refuses leaves the icon unshown, which is no fault of ours.
-  g_dbus_connection_call(bus, kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", self->busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                         -1, nullptr, nullptr, nullptr);
+bool StatusNotifierItem::activated(GDBusMethodInvocation* call, gint, gint) {
+  quorix_bus_status_notifier_item_complete_activate(item_.get(), call);
+  if (auto action = onActivate) action();
+  return true;
 }
 
-GVariant* StatusNotifierItem::toolTipValue() const {
-  // The name above, the counts under it: panels that show both show the name once.
-  return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), noPixmaps(), kName,
-                       statusicon::description(unread_, inbox_).c_str());
-}
-
-GVariant* StatusNotifierItem::itemProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
-                                           GError** error, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string property = name;
-  if (property == "Category") return g_variant_new_string("Communications");
-  if (property == "Id") return g_variant_new_string(self->applicationId_.c_str());
-  if (property == "Title") return g_variant_new_string(statusicon::title(self->unread_, self->inbox_).c_str());
-  if (property == "Status") return g_variant_new_string(self->needsAttention() ? "NeedsAttention" : "Active");
-  if (property == "WindowId") return g_variant_new_int32(0);
-  const auto& look = self->look_;
-  const bool waiting = self->needsAttention();
-  if (property == "IconName") return g_variant_new_string(look.iconName.c_str());
-  if (property == "IconThemePath") return g_variant_new_string(look.themePath.c_str());
-  if (property == "IconPixmap") return pixmapsOf(look.icon);
-  if (property == "AttentionIconName") return g_variant_new_string(waiting ? look.attentionName.c_str() : "");
-  if (property == "AttentionIconPixmap") return waiting ? pixmapsOf(look.attention) : noPixmaps();
-  if (property == "OverlayIconName" || property == "AttentionMovieName") return g_variant_new_string("");
-  if (property == "OverlayIconPixmap") return noPixmaps();
-  if (property == "ToolTip") return self->toolTipValue();
-  if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-  if (property == "Menu") return g_variant_new_object_path(kMenuPath);
-  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
-  return nullptr;
-}
-
-void StatusNotifierItem::itemCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string name = method;
-  g_dbus_method_invocation_return_value(invocation, nullptr);
-  // Plasma on Wayland hands over the click's token first: the window is brought with it.
-  if (name == "ProvideXdgActivationToken") {
-    const char* token = nullptr;
-    g_variant_get(parameters, "(&s)", &token);
-    if (token && *token && self->adoptToken_) self->adoptToken_(token);
-    return;
-  }
+bool StatusNotifierItem::secondaryActivated(GDBusMethodInvocation* call, gint, gint) {
+  quorix_bus_status_notifier_item_complete_secondary_activate(item_.get(), call);
   // A middle click opens the window as the menu's first item does.
-  std::function<void()> action = name == "Activate"            ? self->onActivate
-                                 : name == "SecondaryActivate" ? self->onOpen
-                                                               : nullptr;
-  if (action) action();
+  if (auto action = onOpen) action();
+  return true;
 }
 
-GVariant* StatusNotifierItem::menuProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
-                                           GError** error, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string property = name;
-  if (property == "Version") return g_variant_new_uint32(3);
-  if (property == "TextDirection") return g_variant_new_string("ltr");
-  if (property == "Status") return g_variant_new_string("normal");
-  if (property == "IconThemePath") {
-    const char* paths[] = {self->look_.themePath.c_str(), nullptr};
-    return g_variant_new_strv(paths, self->look_.themePath.empty() ? 0 : 1);
-  }
-  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
-  return nullptr;
+bool StatusNotifierItem::contextMenu(GDBusMethodInvocation* call, gint, gint) {
+  quorix_bus_status_notifier_item_complete_context_menu(item_.get(), call);
+  return true;
 }
 
-void StatusNotifierItem::menuCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string name = method;
-  auto unknownItem = [invocation] {
-    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no such menu item");
-  };
-  if (name == "GetLayout") {
-    gint32 parent = 0, depth = 0;
-    g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
-    if (parent != kRoot && !isItem(parent)) return unknownItem();
-    g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(u@(ia{sv}av))", self->revision_, self->layoutOf(parent, depth != 0)));
-    return;
-  }
-  if (name == "GetGroupProperties") {
-    GVariantPtr ids(g_variant_get_child_value(parameters, 0));
-    GVariantBuilder out;
-    g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
-    gsize count = 0;
-    const gint32* values = static_cast<const gint32*>(g_variant_get_fixed_array(ids.get(), &count, sizeof(gint32)));
-    for (gsize i = 0; i < count; ++i)
-      if (values[i] == kRoot || isItem(values[i]))
-        g_variant_builder_add(&out, "(i@a{sv})", values[i], self->itemProperties(values[i]));
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &out));
-    return;
-  }
-  if (name == "GetProperty") {
-    gint32 id = 0;
-    const char* key = nullptr;
-    g_variant_get(parameters, "(i&s)", &id, &key);
-    if (id != kRoot && !isItem(id)) return unknownItem();
-    GVariantPtr props(g_variant_ref_sink(self->itemProperties(id)));
-    GVariantPtr value(g_variant_lookup_value(props.get(), key, nullptr));
-    if (!value) return unknownItem();
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
-    return;
-  }
-  if (name == "Event") {
-    gint32 id = 0;
-    const char* event = nullptr;
-    g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
-    const bool clicked = std::string(event) == "clicked";
-    if (!isItem(id) && id != kRoot) return unknownItem();
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (clicked) self->run(id);
-    return;
-  }
-  if (name == "EventGroup") {
-    GVariantIter* events = nullptr;
-    g_variant_get(parameters, "(a(isvu))", &events);
-    GOwned<GVariantIter, g_variant_iter_free> owned(events);
-    GVariantBuilder errors;
-    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-    std::vector<int> clicked;
-    gint32 id = 0;
-    const char* event = nullptr;
-    while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-      if (!isItem(id) && id != kRoot)
-        g_variant_builder_add(&errors, "i", id);
-      else if (std::string(event) == "clicked")
-        clicked.push_back(id);
+bool StatusNotifierItem::scrolled(GDBusMethodInvocation* call, gint, const gchar*) {
+  quorix_bus_status_notifier_item_complete_scroll(item_.get(), call);
+  return true;
+}
+
+bool StatusNotifierItem::tokenProvided(GDBusMethodInvocation* call, const gchar* token) {
+  quorix_bus_status_notifier_item_complete_provide_xdg_activation_token(item_.get(), call);
+  // Plasma on Wayland hands over the click's token first: the window is brought with it.
+  if (token && *token && adoptToken_) adoptToken_(token);
+  return true;
+}
+
+bool StatusNotifierItem::unknownItem(GDBusMethodInvocation* call) {
+  g_dbus_method_invocation_return_error(call, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no such menu item");
+  return true;
+}
+
+bool StatusNotifierItem::getLayout(GDBusMethodInvocation* call, gint parent, gint depth, const gchar* const*) {
+  if (!known(parent)) return unknownItem(call);
+  quorix_bus_dbusmenu_complete_get_layout(menu_.get(), call, revision_, layoutOf(parent, depth != 0));
+  return true;
+}
+
+bool StatusNotifierItem::getGroupProperties(GDBusMethodInvocation* call, GVariant* ids, const gchar* const*) {
+  gsize count = 0;
+  const auto* values = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+  std::vector<GVariant*> out;
+  for (gsize i = 0; i < count; ++i)
+    if (known(values[i])) {
+      GVariant* pair[] = {g_variant_new_int32(values[i]), itemProperties(values[i])};
+      out.push_back(g_variant_new_tuple(pair, 2));
     }
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
-    for (int item : clicked) self->run(item);
-    return;
+  quorix_bus_dbusmenu_complete_get_group_properties(
+      menu_.get(), call, g_variant_new_array(G_VARIANT_TYPE("(ia{sv})"), out.data(), out.size()));
+  return true;
+}
+
+bool StatusNotifierItem::getProperty(GDBusMethodInvocation* call, gint id, const gchar* key) {
+  if (!known(id)) return unknownItem(call);
+  GVariantPtr props(g_variant_ref_sink(itemProperties(id)));
+  GVariantPtr value(g_variant_lookup_value(props.get(), key, nullptr));
+  if (!value) return unknownItem(call);
+  quorix_bus_dbusmenu_complete_get_property(menu_.get(), call, g_variant_new_variant(value.get()));
+  return true;
+}
+
+bool StatusNotifierItem::event(GDBusMethodInvocation* call, gint id, const gchar* event, GVariant*, guint) {
+  if (!known(id)) return unknownItem(call);
+  const bool clicked = g_strcmp0(event, "clicked") == 0;
+  quorix_bus_dbusmenu_complete_event(menu_.get(), call);
+  if (clicked) run(id);
+  return true;
+}
+
+bool StatusNotifierItem::eventGroup(GDBusMethodInvocation* call, GVariant* events) {
+  std::vector<GVariant*> errors;
+  std::vector<int> clicked;
+  const gsize count = g_variant_n_children(events);
+  for (gsize i = 0; i < count; ++i) {
+    GVariantPtr one(g_variant_get_child_value(events, i));
+    GVariantPtr idValue(g_variant_get_child_value(one.get(), 0)), eventValue(g_variant_get_child_value(one.get(), 1));
+    const gint32 id = g_variant_get_int32(idValue.get());
+    if (!known(id))
+      errors.push_back(g_variant_new_int32(id));
+    else if (g_strcmp0(g_variant_get_string(eventValue.get(), nullptr), "clicked") == 0)
+      clicked.push_back(id);
   }
-  if (name == "AboutToShow") {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
-    return;
-  }
-  if (name == "AboutToShowGroup") {
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                                  g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
-    return;
-  }
-  g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no such method");
+  quorix_bus_dbusmenu_complete_event_group(menu_.get(), call,
+                                           g_variant_new_array(G_VARIANT_TYPE_INT32, errors.data(), errors.size()));
+  for (int item : clicked) run(item);
+  return true;
+}
+
+bool StatusNotifierItem::aboutToShow(GDBusMethodInvocation* call, gint) {
+  quorix_bus_dbusmenu_complete_about_to_show(menu_.get(), call, FALSE);
+  return true;
+}
+
+bool StatusNotifierItem::aboutToShowGroup(GDBusMethodInvocation* call, GVariant*) {
+  quorix_bus_dbusmenu_complete_about_to_show_group(menu_.get(), call, noIds(), noIds());
+  return true;
 }
 
 void StatusNotifierItem::setLockEnabled(bool on) {
   if (on == lockEnabled_) return;
   lockEnabled_ = on;
-  if (!bus_) return;
-  GVariantBuilder updated;
-  g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
-  g_variant_builder_add(&updated, "(i@a{sv})", static_cast<gint32>(kLockItem), itemProperties(kLockItem));
-  g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, "com.canonical.dbusmenu", "ItemsPropertiesUpdated",
-                                g_variant_new("(a(ia{sv})@a(ias))", &updated,
-                                              g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
-                                nullptr);
+  if (!menu_) return;
+  GVariant* pair[] = {g_variant_new_int32(kLockItem), itemProperties(kLockItem)};
+  GVariant* updated = g_variant_new_tuple(pair, 2);
+  quorix_bus_dbusmenu_emit_items_properties_updated(menu_.get(), g_variant_new_array(nullptr, &updated, 1),
+                                                    g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0));
 }
 
 void StatusNotifierItem::setReplyOffered(bool on) {
   if (on == replyOffered_) return;
   replyOffered_ = on;
   ++revision_;
-  if (!bus_) return;
-  g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, kMenuInterface, "LayoutUpdated",
-                                g_variant_new("(ui)", revision_, static_cast<gint32>(kRoot)), nullptr);
+  if (menu_) quorix_bus_dbusmenu_emit_layout_updated(menu_.get(), revision_, kRoot);
 }
 
 bool StatusNotifierItem::shown(int id) const { return id != kReplyItem || replyOffered_; }
 
 GVariant* StatusNotifierItem::itemProperties(int id) const {
-  GVariantBuilder props;
-  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+  GVariantDict props;
+  g_variant_dict_init(&props, nullptr);
   if (id == kRoot) {
-    g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
+    g_variant_dict_insert_value(&props, "children-display", g_variant_new_string("submenu"));
   } else {
-    g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(labelOf(id)));
+    g_variant_dict_insert_value(&props, "label", g_variant_new_string(labelOf(id)));
     // What a screen reader says for the item (the panels' menus make it the item's name).
-    g_variant_builder_add(&props, "{sv}", "accessible-desc", g_variant_new_string(labelOf(id)));
-    g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(id != kLockItem || lockEnabled_));
-    g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(shown(id)));
+    g_variant_dict_insert_value(&props, "accessible-desc", g_variant_new_string(labelOf(id)));
+    g_variant_dict_insert_value(&props, "enabled", g_variant_new_boolean(id != kLockItem || lockEnabled_));
+    g_variant_dict_insert_value(&props, "visible", g_variant_new_boolean(shown(id)));
   }
-  return g_variant_builder_end(&props);
+  return g_variant_dict_end(&props);
 }
 
 GVariant* StatusNotifierItem::layoutOf(int id, bool withChildren) const {
-  GVariantBuilder children;
-  g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+  std::vector<GVariant*> children;
   if (id == kRoot && withChildren)
     for (int child : kMenuOrder)
-      if (shown(child)) g_variant_builder_add(&children, "v", layoutOf(child, false));
-  return g_variant_new("(i@a{sv}av)", id, itemProperties(id), &children);
+      if (shown(child)) children.push_back(g_variant_new_variant(layoutOf(child, false)));
+  GVariant* fields[] = {g_variant_new_int32(id), itemProperties(id),
+                        g_variant_new_array(G_VARIANT_TYPE_VARIANT, children.data(), children.size())};
+  return g_variant_new_tuple(fields, 3);
 }
 
 void StatusNotifierItem::run(int menuItem) {

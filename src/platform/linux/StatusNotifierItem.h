@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/Guard.h"
 #include "platform/core/StatusIcon.h"
 #include "platform/linux/StatusIconImages.h"
+
+struct _QuorixBusStatusNotifierItem;
+struct _QuorixBusDbusmenu;
 
 namespace statusicon {
 
@@ -52,21 +56,28 @@ class StatusNotifierItem : public StatusIcon {
   bool needsAttention() const { return inbox_ > 0; }
 
  private:
-  static void itemCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* itemProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
-                                GError** error, gpointer self);
-  static void menuCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* menuProperty(GDBusConnection*, const char*, const char*, const char*, const char* name,
-                                GError** error, gpointer self);
-  static void watcherAppeared(GDBusConnection*, const char*, const char*, gpointer self);
+  void describeItem();
+  void describeCounts();
+  void describeMenu();
+  void registerWithWatcher();
+  // The item's and the menu's methods, answered at once.
+  bool activated(GDBusMethodInvocation* call, gint x, gint y);
+  bool secondaryActivated(GDBusMethodInvocation* call, gint x, gint y);
+  bool contextMenu(GDBusMethodInvocation* call, gint x, gint y);
+  bool scrolled(GDBusMethodInvocation* call, gint delta, const gchar* orientation);
+  bool tokenProvided(GDBusMethodInvocation* call, const gchar* token);
+  bool getLayout(GDBusMethodInvocation* call, gint parent, gint depth, const gchar* const* names);
+  bool getGroupProperties(GDBusMethodInvocation* call, GVariant* ids, const gchar* const* names);
+  bool getProperty(GDBusMethodInvocation* call, gint id, const gchar* name);
+  bool event(GDBusMethodInvocation* call, gint id, const gchar* event, GVariant* data, guint timestamp);
+  bool eventGroup(GDBusMethodInvocation* call, GVariant* events);
+  bool aboutToShow(GDBusMethodInvocation* call, gint id);
+  bool aboutToShowGroup(GDBusMethodInvocation* call, GVariant* ids);
+  static bool unknownItem(GDBusMethodInvocation* call);
 
-  GVariant* toolTipValue() const;
   GVariant* layoutOf(int id, bool withChildren) const;
   GVariant* itemProperties(int id) const;
   bool shown(int id) const;
-  void emit(const char* signal, GVariant* parameters);
   void run(int menuItem);
 
   std::string applicationId_;
@@ -74,9 +85,12 @@ class StatusNotifierItem : public StatusIcon {
   Look look_;
   std::function<void(const std::string&)> adoptToken_;
   GObjectPtr<GDBusConnection> bus_;
-  unsigned itemRegistration_ = 0, menuRegistration_ = 0, owner_ = 0, watcher_ = 0;
+  GObjectPtr<_QuorixBusStatusNotifierItem> item_;  // the generated skeletons
+  GObjectPtr<_QuorixBusDbusmenu> menu_;
+  unsigned owner_ = 0, watcher_ = 0;
   long long unread_ = 0, inbox_ = 0;
   bool lockEnabled_ = true;
   bool replyOffered_ = false;
   unsigned revision_ = 1;  // of the menu's layout
+  Lifetime lifetime_;
 };
