@@ -52,10 +52,11 @@ struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
   std::function<void()> locked;
   sigc::signal<void()> woke;
   GObjectPtr<GDBusConnection> system;
-  guint sessionLock = 0;
+  guint sleep = 0, sessionLock = 0;
 
   ~Watch() {
-    if (sessionLock) g_dbus_connection_signal_unsubscribe(system.get(), sessionLock);
+    for (guint id : {sleep, sessionLock})
+      if (id) g_dbus_connection_signal_unsubscribe(system.get(), id);
   }
   void fire() const {
     if (locked) MainLoop::current().post(locked);
@@ -75,6 +76,32 @@ struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
     if (sleeping) return fire();
     MainLoop::current().post(guarded(weak_from_this(), [](Watch& self) { self.woke.emit(); }));
   }
+
+  void connected(GObjectPtr<GDBusConnection> bus, GCancellable* cancel) {
+    system = std::move(bus);
+    // Before the machine sleeps: whoever opens the lid next must meet the lock.
+    sleep = dbus::subscribe(system.get(), kLogind, kLogindManager, "PrepareForSleep", "/org/freedesktop/login1",
+                            guarded(weak_from_this(), &Watch::sleepChanged));
+    dbus::makeProxy(&quorix_bus_login1_manager_proxy_new, &quorix_bus_login1_manager_proxy_new_finish, system.get(),
+                    kAsk, kLogind, "/org/freedesktop/login1", kLogindManager, cancel,
+                    guarded(weak_from_this(), [cancel = refGObject(cancel)](Watch& self,
+                                                                            GObjectPtr<QuorixBusLogin1Manager> logind) {
+                      if (logind) self.askSession(logind.get(), cancel.get());
+                    }));
+  }
+  void askSession(QuorixBusLogin1Manager* logind, GCancellable* cancel) {
+    auto answered = dbus::reply(guarded(weak_from_this(), [](Watch& self, GObject* source, GAsyncResult* result) {
+      GError* error = nullptr;
+      gchar* path = nullptr;
+      quorix_bus_login1_manager_call_get_session_finish(QUORIX_BUS_LOGIN1_MANAGER(source), &path, result, &error);
+      dbus::failed(error, kLogindManager, "GetSession");
+      GCharPtr owned(path);
+      if (path) self.sessionFound(path);
+    }));
+    // "auto": the caller's session, or the user's display session when it runs outside one.
+    quorix_bus_login1_manager_call_get_session(logind, "auto", G_DBUS_CALL_FLAGS_NONE, 5000, cancel, answered.callback,
+                                               answered.data);
+  }
   void sessionFound(const std::string& path) {
     sessionLock = dbus::subscribe(system.get(), kLogind, "org.freedesktop.login1.Session", "Lock", path.c_str(),
                                   guarded(weak_from_this(), [](Watch& self, const char*, GVariant*) { self.fire(); }));
@@ -83,7 +110,6 @@ struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
 
 DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::string& systemAddress)
     : session_(desktop::messageBus(G_BUS_TYPE_SESSION, sessionAddress)),
-      system_(desktop::messageBus(G_BUS_TYPE_SYSTEM, systemAddress)),
       watch_(std::make_shared<Watch>()),
       cancel_(adoptGObject(g_cancellable_new())) {
   std::weak_ptr<Watch> weak = watch_;
@@ -92,34 +118,28 @@ DBusDesktopLock::DBusDesktopLock(const std::string& sessionAddress, const std::s
       sessionSubscriptions_.push_back(
           dbus::subscribe(session_.get(), nullptr, name, "ActiveChanged", nullptr, guarded(weak, &Watch::turnedOn)));
   }
-  if (!system_) return;
-  watch_->system = refGObject(system_.get());
-  // Before the machine sleeps: whoever opens the lid next must meet the lock.
-  systemSubscriptions_.push_back(dbus::subscribe(system_.get(), kLogind, kLogindManager, "PrepareForSleep",
-                                                 "/org/freedesktop/login1", guarded(weak, &Watch::sleepChanged)));
-  dbus::makeProxy(
-      &quorix_bus_login1_manager_proxy_new, &quorix_bus_login1_manager_proxy_new_finish, system_.get(),
-      GDBusProxyFlags(kAsk), kLogind, "/org/freedesktop/login1", kLogindManager, cancel_.get(),
-      [weak, cancel = refGObject(cancel_.get())](GObjectPtr<QuorixBusLogin1Manager> logind) {
-        if (!logind) return;
-        auto answered = dbus::reply(guarded(weak, [](Watch& watch, GObject* source, GAsyncResult* result) {
-          GError* error = nullptr;
-          gchar* path = nullptr;
-          quorix_bus_login1_manager_call_get_session_finish(QUORIX_BUS_LOGIN1_MANAGER(source), &path, result, &error);
-          dbus::failed(error, kLogindManager, "GetSession");
-          GCharPtr owned(path);
-          if (path) watch.sessionFound(path);
-        }));
-        // "auto": the caller's session, or the user's display session when it runs outside one.
-        quorix_bus_login1_manager_call_get_session(logind.get(), "auto", G_DBUS_CALL_FLAGS_NONE, 5000, cancel.get(),
-                                                   answered.callback, answered.data);
-      });
+  // The system bus without waiting for it (logind's signals come only after this, if at all).
+  const bool own = !systemAddress.empty();
+  auto connected = dbus::reply(guarded(weak, [own, cancel = refGObject(cancel_.get())](Watch& watch, GObject*,
+                                                                                        GAsyncResult* result) {
+    GError* error = nullptr;
+    auto bus = adoptGObject(own ? g_dbus_connection_new_for_address_finish(result, &error)
+                                : g_bus_get_finish(result, &error));
+    dbus::failed(error, kLogind, "(system bus)");
+    if (bus) watch.connected(std::move(bus), cancel.get());
+  }));
+  if (!own)
+    g_bus_get(G_BUS_TYPE_SYSTEM, cancel_.get(), connected.callback, connected.data);
+  else
+    g_dbus_connection_new_for_address(systemAddress.c_str(),
+                                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                      nullptr, cancel_.get(), connected.callback, connected.data);
 }
 
 DBusDesktopLock::~DBusDesktopLock() {
   g_cancellable_cancel(cancel_.get());
   for (guint id : sessionSubscriptions_) g_dbus_connection_signal_unsubscribe(session_.get(), id);
-  for (guint id : systemSubscriptions_) g_dbus_connection_signal_unsubscribe(system_.get(), id);
 }
 
 void DBusDesktopLock::watch(std::function<void()> locked) { watch_->locked = std::move(locked); }

@@ -29,8 +29,8 @@ class DBusDesktopLock : public DesktopLock {
  private:
   struct Watch;
 
-  GObjectPtr<GDBusConnection> session_, system_;
+  GObjectPtr<GDBusConnection> session_;
   std::shared_ptr<Watch> watch_;
-  std::vector<guint> sessionSubscriptions_, systemSubscriptions_;
+  std::vector<guint> sessionSubscriptions_;
   GObjectPtr<GCancellable> cancel_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/GObjectPtr.h"
+#include "platform/linux/BusCall.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ struct Fallback {
   }
 };
 
-void shown(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-  if (!reply) fallback->open();
-}
-
 }  // namespace
 
 void DBusFileManager::showItem(const std::filesystem::path& file) {
@@ -37,7 +32,13 @@ void DBusFileManager::showItem(const std::filesystem::path& file) {
   if (!bus) return fallback.open();
   const std::string item = fileUri(file);
   const char* items[] = {item.c_str(), nullptr};
+  auto shown = dbus::reply([fallback = std::move(fallback)](GObject* source, GAsyncResult* result) {
+    GError* error = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+    dbus::failed(error, "org.freedesktop.FileManager1", "ShowItems");
+    if (!reply) fallback.open();
+  });
   g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, shown, new Fallback(std::move(fallback)));
+                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, shown.callback, shown.data);
 }
