@@ -4,12 +4,6 @@
 #include "platform/linux/WindowActivation.h"
 #include "platform/linux/X11Window.h"
 
-namespace {
-
-WindowSystem::Rect rect(const x11::Rect& r) { return {r.x, r.y, r.width, r.height}; }
-
-}  // namespace
-
 bool DesktopWindowSystem::placesWindows(Gtk::Window& window) { return x11::isX11(window); }
 void DesktopWindowSystem::makeFloatingPanel(Gtk::Window& window) { x11::makeFloatingPanel(window); }
 void DesktopWindowSystem::showFloatingPanel(Gtk::Window& window, int x, int y) { x11::showFloatingPanel(window, x, y); }
@@ -19,28 +13,15 @@ void DesktopWindowSystem::moveResize(Gtk::Window& window, int x, int y, int widt
 }
 
 std::optional<WindowSystem::Point> DesktopWindowSystem::framePosition(Gtk::Window& window) {
-  auto at = x11::framePosition(window);
-  if (!at) return std::nullopt;
-  return Point{at->x, at->y};
+  return x11::framePosition(window);
 }
-
 std::optional<WindowSystem::Extents> DesktopWindowSystem::frameExtents(Gtk::Window& window) {
-  auto frame = x11::frameExtents(window);
-  if (!frame) return std::nullopt;
-  return Extents{frame->left, frame->right, frame->top, frame->bottom};
+  return x11::frameExtents(window);
 }
-
 std::optional<WindowSystem::Rect> DesktopWindowSystem::workArea(Gtk::Window* reference) {
-  auto area = x11::workArea(reference);
-  if (!area) return std::nullopt;
-  return rect(*area);
+  return x11::workArea(reference);
 }
-
-std::vector<WindowSystem::Rect> DesktopWindowSystem::workAreas() {
-  std::vector<Rect> out;
-  for (const auto& area : x11::workAreas()) out.push_back(rect(area));
-  return out;
-}
+std::vector<WindowSystem::Rect> DesktopWindowSystem::workAreas() { return x11::workAreas(); }
 
 void DesktopWindowSystem::setUrgent(Gtk::Window& window, bool urgent) { x11::setUrgent(window, urgent); }
 std::string DesktopWindowSystem::activationToken() { return desktop::activationToken(); }

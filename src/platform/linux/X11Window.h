@@ -4,22 +4,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/WindowSystem.h"
+
 // What GTK 4 leaves to the window system: placement, keeping a window above, urgency.
 // Everything here does nothing outside X11 (on Wayland the compositor decides). Places and
 // sizes are logical pixels, as GTK counts them; the X server's device pixels (GDK_SCALE) stay
 // in here.
 namespace x11 {
 
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-struct Point {
-  int x = 0, y = 0;
-};
-// The window manager's frame around a window.
-struct Extents {
-  int left = 0, right = 0, top = 0, bottom = 0;
-};
+using Rect = WindowSystem::Rect;
+using Point = WindowSystem::Point;
+using Extents = WindowSystem::Extents;  // the window manager's frame around a window
 
 bool isX11(Gtk::Window& window);
 // A small floating window: above the others, on every workspace, out of the task bar, and not
