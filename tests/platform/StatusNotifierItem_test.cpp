@@ -10,6 +10,7 @@
 
 #include "platform/linux/StatusNotifierItem.h"
 #include "support/FakeStatusNotifierWatcher.h"
+#include "support/Language.h"
 #include "support/PrivateBus.h"
 #include "support/Pump.h"
 
@@ -118,17 +119,24 @@ std::unique_ptr<StatusNotifierItem> makeItem(const std::string& address, Calls& 
 TEST(StatusIconText, TheTitleCarriesTheCountsAndTheToolTipDoesNotRepeatTheName) {
   struct Case {
     long long unread, inbox;
-    std::string title, description;
+    std::string title, description, englishTitle, englishDescription;
   };
-  for (const Case& c : std::vector<Case>{
-           {0, 0, "Quorix", "непрочитанных: 0, ждут: 0"},
-           {0, 2, "Quorix — ждут: 2", "непрочитанных: 0, ждут: 2"},
-           {3, 0, "Quorix — непрочитанных: 3", "непрочитанных: 3, ждут: 0"},
-           {3, 1, "Quorix — непрочитанных: 3, ждут: 1", "непрочитанных: 3, ждут: 1"},
-           {-4, 120, "Quorix — ждут: 120", "непрочитанных: 0, ждут: 120"},
-       }) {
-    EXPECT_EQ(statusicon::title(c.unread, c.inbox), c.title) << c.unread << "/" << c.inbox;
-    EXPECT_EQ(statusicon::description(c.unread, c.inbox), c.description) << c.unread << "/" << c.inbox;
+  for (const std::string language : {"ru", "en"}) {
+    InLanguage say(language);
+    for (const Case& c : std::vector<Case>{
+             {0, 0, "Quorix", "непрочитанных: 0, ждут: 0", "Quorix", "unread: 0, waiting: 0"},
+             {0, 2, "Quorix — ждут: 2", "непрочитанных: 0, ждут: 2", "Quorix — waiting: 2", "unread: 0, waiting: 2"},
+             {3, 0, "Quorix — непрочитанных: 3", "непрочитанных: 3, ждут: 0", "Quorix — unread: 3",
+              "unread: 3, waiting: 0"},
+             {3, 1, "Quorix — непрочитанных: 3, ждут: 1", "непрочитанных: 3, ждут: 1", "Quorix — unread: 3, waiting: 1",
+              "unread: 3, waiting: 1"},
+             {-4, 120, "Quorix — ждут: 120", "непрочитанных: 0, ждут: 120", "Quorix — waiting: 120",
+              "unread: 0, waiting: 120"},
+         }) {
+      EXPECT_EQ(statusicon::title(c.unread, c.inbox), say(c.title, c.englishTitle)) << c.unread << "/" << c.inbox;
+      EXPECT_EQ(statusicon::description(c.unread, c.inbox), say(c.description, c.englishDescription))
+          << c.unread << "/" << c.inbox;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "BuildConfig.h"
 #include "platform/core/GObjectPtr.h"
+#include "platform/core/Translation.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::optional<proxylogins::Login> SecretProxyLogins::find(const std::string& pro
 
 bool SecretProxyLogins::remember(const std::string& proxy, const proxylogins::Login& login) {
   forget(proxy);  // one login per proxy
-  const std::string label = GCharPtr(g_strdup_printf(_("Quorix: прокси %s"), proxy.c_str())).get();
+  const std::string label = i18n::fill(_("Quorix: прокси {}"), {proxy});
   GError* error = nullptr;
   bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), login.password.c_str(),
                                        nullptr, &error, "proxy", proxy.c_str(), "user", login.user.c_str(), nullptr);

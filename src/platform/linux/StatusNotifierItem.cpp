@@ -11,6 +11,7 @@
 #include "org.kde.StatusNotifierItem.h"
 #include "platform/core/Guard.h"
 #include "platform/core/SignalConnect.h"
+#include "platform/core/Translation.h"
 #include "platform/linux/BusCall.h"
 #include "platform/linux/SessionBus.h"
 
@@ -58,17 +59,14 @@ std::string title(long long unread, long long inbox) {
   unread = std::max(0LL, unread);
   inbox = std::max(0LL, inbox);
   std::string counts;
-  if (unread > 0) counts = GCharPtr(g_strdup_printf(_("непрочитанных: %lld"), unread)).get();
-  if (inbox > 0) {
-    if (!counts.empty()) counts += ", ";
-    counts += GCharPtr(g_strdup_printf(_("ждут: %lld"), inbox)).get();
-  }
+  if (unread > 0) counts = i18n::fill(_("непрочитанных: {}"), {std::to_string(unread)});
+  if (inbox > 0) counts += (counts.empty() ? "" : ", ") + i18n::fill(_("ждут: {}"), {std::to_string(inbox)});
   return counts.empty() ? kName : std::string(kName) + " — " + counts;
 }
 
 std::string description(long long unread, long long inbox) {
-  return GCharPtr(g_strdup_printf(_("непрочитанных: %lld, ждут: %lld"), std::max(0LL, unread), std::max(0LL, inbox)))
-      .get();
+  return i18n::fill(_("непрочитанных: {}, ждут: {}"),
+                    {std::to_string(std::max(0LL, unread)), std::to_string(std::max(0LL, inbox))});
 }
 
 }  // namespace statusicon
