@@ -6,6 +6,7 @@
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/FakeBiometrics.h"
+#include "support/Language.h"
 #include "support/ManualLoop.h"
 #include "support/InMemory.h"
 #include "support/SignedIn.h"
@@ -308,6 +309,43 @@ TEST_F(PinModelTest, WritesThatFailAreSaidAndNothingOpens) {
   EXPECT_EQ(done_, 0);
   disk.storage.heal();
   EXPECT_FALSE(store::checkPin("1357"));
+}
+
+// The screen went while the key was derived: the try still counts, but nothing answers it.
+TEST_F(PinModelTest, AModelThatIsGoneTakesNoOutcome) {
+  store::setPin("2468");
+  struct Case {
+    std::string pin;
+    long long failures;
+  };
+  for (const Case& c : {Case{"2468", 0}, Case{"0000", 1}}) {
+    prefs::domain().set("pinFailures", 0);
+    auto model = make(true);
+    std::weak_ptr<PinModel> weak = model;
+    model->entered(c.pin);
+    model.reset();
+    ASSERT_TRUE(loop_->waitForPost()) << c.pin;
+    loop_->advance(1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(done_ + forgot_ + beeps_, 0) << c.pin;
+    EXPECT_EQ(prefs::domain().integer("pinFailures"), c.failures) << c.pin;
+  }
+}
+
+TEST_F(PinModelTest, ItsMessagesInBothLanguages) {
+  store::setPin("2468");
+  for (const char* language : kLanguages) {
+    InLanguage text(language);
+    prefs::domain().set("pinFailures", 0);
+    auto unlock = make(true);
+    enter(unlock, "0000");
+    EXPECT_EQ(unlock->message(), text("Неверный ПИН-код. Осталось попыток: 4", "Wrong PIN. Tries left: 4"));
+    auto create = make(false);
+    enter(create, "1111");
+    enter(create, "2222");
+    EXPECT_EQ(create->message(), text("ПИН-коды не совпали. Придумайте ещё раз", "The PINs did not match. Create one again"));
+    loop_->advance(1);
+  }
 }
 
 }  // namespace
