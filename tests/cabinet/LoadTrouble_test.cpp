@@ -84,13 +84,14 @@ TEST(CabinetLoadTroubleTest, EachTroubleItsOwnBannerInEachLanguage) {
   struct Case {
     LoadTrouble trouble;
     std::string ru;
-    std::optional<std::string> en;  // none: the sentence is the service client's, checked there
+    std::string en;
   };
   const std::vector<Case> cases{
       {{Kind::unreachable, host},
        "Не удаётся связаться с app.quorix.ru. Проверьте интернет; если включён VPN — добавьте "
        "app.quorix.ru в исключения (прямое подключение)",
-       std::nullopt},
+       "Cannot reach app.quorix.ru. Check your internet connection; if a VPN is on, add app.quorix.ru to its "
+       "exceptions (direct connection)"},
       // Through a proxy the VPN advice would mislead: the proxy is what to check.
       {{Kind::unreachable, host, proxy},
        "Не удаётся связаться с app.quorix.ru через прокси proxy.corp:3128. Проверьте интернет и "
@@ -124,10 +125,7 @@ TEST(CabinetLoadTroubleTest, EachTroubleItsOwnBannerInEachLanguage) {
     SCOPED_TRACE(language);
     InLanguage say(language);
     const std::string retry = say(".\nПовторяем каждые 5 секунд…", ".\nTrying again every 5 seconds…");
-    for (const Case& c : cases) {
-      if (std::string(language) == "en" && !c.en) continue;
-      EXPECT_EQ(cabinet::bannerText(c.trouble), say(c.ru, c.en.value_or("")) + retry);
-    }
+    for (const Case& c : cases) EXPECT_EQ(cabinet::bannerText(c.trouble), say(c.ru, c.en) + retry);
     // The operator's own stop is not retried.
     EXPECT_EQ(cabinet::bannerText({Kind::stopped, host}),
               say("Загрузка кабинета остановлена.\nЧтобы открыть его снова, нажмите Ctrl+R",

@@ -5,9 +5,11 @@
 #include <gtkmm/switch.h>
 
 #include "store/Pin.h"
+#include "store/PrefKeys.h"
 #include "store/Prefs.h"
 #include "store/Store.h"
 #include "support/FakeBiometrics.h"
+#include "support/Language.h"
 #include "support/ManualLoop.h"
 #include "support/SignedIn.h"
 #include "support/Widgets.h"
@@ -192,6 +194,24 @@ TEST_F(PinViewTest, ForgotLinkLeavesForTheEmailSignIn) {
   EXPECT_EQ(widgets::textColor(*widgets::findAll<Gtk::Label>(*forgot).at(0)), paletteRgb(Color::muted));
   ASSERT_TRUE(widgets::press(*forgot));
   EXPECT_EQ(forgot_, 1);
+}
+
+// The lock screen in the operator's language: its title, its link and what a wrong PIN says.
+TEST_F(PinViewTest, TheLockScreenSpeaksTheOperatorsLanguage) {
+  store::setPin("2468");
+  prefs::domain().set("email", "operator@example.com");
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    InLanguage say(language);
+    prefs::domain().remove(prefs::keys::kPinFailures);
+    auto& view = show(true);
+    EXPECT_TRUE(shows(view, say("Введите ПИН-код", "Enter Your PIN")));
+    EXPECT_TRUE(widgets::button(view, say("Забыли ПИН-код? Войти по почте", "Forgot your PIN? Sign in with email")));
+    view.pinField().input().set_text("0000");
+    while (model().busy()) ASSERT_TRUE(loop_->waitForPost());
+    EXPECT_EQ(std::string(view.messageLine().get_text()),
+              say("Неверный ПИН-код. Осталось попыток: 4", "Wrong PIN. Tries left: 4"));
+  }
 }
 
 }  // namespace
