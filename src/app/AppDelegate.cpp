@@ -33,6 +33,8 @@
 #include "selftest/SelfTestBindings.h"
 #include "service/API.h"
 #include "settings/SettingsModel.h"
+#include "settings/SettingsWindow.h"
+#include "settings/ShortcutsWindow.h"
 #include "setup/SetupModel.h"
 #include "signin/LoginView.h"
 #include "signin/PinView.h"
@@ -431,6 +433,11 @@ MenuCommands AppDelegate::menuCommands() {
     s.saveWindowState();
     if (s.app_) s.app_->quit();
   });
+  c.preferences = with([](AppDelegate& s) { s.showSettings(); });
+  c.shortcuts = with([](AppDelegate& s) {
+    if (!s.shortcutsWindow_) s.shortcutsWindow_ = makeShortcutsWindow(&s.window());
+    s.shortcutsWindow_->present();
+  });
   c.hasCabinet = with([](AppDelegate& s) { return s.cabinet() != nullptr; });
   c.lock = with([](AppDelegate& s) { s.lock(); });
   c.changePin = with([](AppDelegate& s) { s.changePin(); });
@@ -440,6 +447,24 @@ MenuCommands AppDelegate::menuCommands() {
   c.zoomOut = with([](AppDelegate& s) { s.cabinet()->zoom(-0.1); });
   c.zoomReset = with([](AppDelegate& s) { s.cabinet()->zoom(std::nullopt); });
   return c;
+}
+
+void AppDelegate::showSettings() {
+  if (!settingsWindow_) {
+    SettingsWindow::Links links;
+    links.fingerprint = platform().fingerprint;
+    links.listen = [beep = platform().beep](double volume) { chime::play(beep, volume); };
+    links.email = [] { return store::readToken() ? prefs::domain().string(prefs::keys::kEmail) : std::string(); };
+    links.changed = guarded(weak_from_this(), [](AppDelegate& self) {
+      if (Cabinet* cabinet = self.cabinet()) cabinet->settingsChanged();
+    });
+    links.dictionaries = SettingsModel::installedDictionaries();
+    settingsWindow_ = std::make_unique<SettingsWindow>(
+        std::make_shared<SettingsModel>(SettingsModel::storageOf(prefs::domain())), std::move(links));
+    settingsWindow_->set_transient_for(window());
+    if (app_) app_->add_window(*settingsWindow_);
+  }
+  settingsWindow_->present();
 }
 
 void AppDelegate::logout(const std::string& note) {

@@ -26,6 +26,7 @@ class OverlayStack;
 class Popup;
 class ScreenFrame;
 class SelfTest;
+class SettingsWindow;
 class Timer;
 
 // The client's controlling object: decides what the main window shows — sign-in, PIN or
@@ -64,6 +65,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   void showSetupIfNeeded(std::function<void()> then = {});
   // The current PIN, then a new one, in the overlay over the running cabinet.
   void changePin();
+  void showSettings();
 
   // CabinetDelegate
   void cabinetRail(double width) override;
@@ -135,5 +137,7 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   enum class Engine { notAsked, loading, ready };  // ready: loaded, or its first screen drawn
   Engine engine_ = Engine::notAsked;
   std::shared_ptr<Timer> refocusTimer_;
+  std::unique_ptr<SettingsWindow> settingsWindow_;
+  std::unique_ptr<Gtk::Window> shortcutsWindow_;
   static constexpr double kRefocusDelay = 0.5;
 };

@@ -77,6 +77,7 @@ Glib::RefPtr<Gio::SimpleAction> addShellActions(Gtk::Application* app, const Men
   using namespace menu;
   addAction(app, kAbout, orNothing(commands.about));
   addAction(app, kCheckUpdate, orNothing(commands.checkUpdate));
+  addAction(app, kPreferences, orNothing(commands.preferences), {"<Primary>comma"});
   auto login = Gio::SimpleAction::create_bool(kLoginItem, false);
   // Connected, the action no longer flips its own state: the mark shows the real status.
   login->signal_activate().connect(
@@ -122,6 +123,7 @@ void addWindowActions(Gtk::Application* app, const MenuCommands& commands) {
   // Not Ctrl+R with Shift ignored: GTK takes the exact match over the reload's.
   addAction(app, kQuickReply, orNothing(commands.quickReply), {"<Primary><Shift>r"});
   addAction(app, kOpenSite, orNothing(commands.openSite));
+  addAction(app, kShortcuts, orNothing(commands.shortcuts), {"<Primary>question"});
 }
 
 }  // namespace

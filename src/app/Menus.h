@@ -32,6 +32,8 @@ struct MenuCommands {
   // whichever window of the client has the keyboard (the popup never takes it by itself).
   std::function<void()> quickReply;
   std::function<void()> openSite;         // "Открыть кабинет в браузере"
+  std::function<void()> preferences;      // "Настройки…", Ctrl+,
+  std::function<void()> shortcuts;        // "Сочетания клавиш", Ctrl+?
   // The platform's own; when empty, hide closes every window of the application and quit
   // ends it.
   std::function<void()> hide;  // "Скрыть Quorix", Ctrl+H
@@ -72,6 +74,8 @@ inline constexpr const char* kCloseWindow = "close-window";
 inline constexpr const char* kShowDialogs = "show-dialogs";
 inline constexpr const char* kQuickReply = "quick-reply";
 inline constexpr const char* kOpenSite = "open-site";
+inline constexpr const char* kPreferences = "preferences";
+inline constexpr const char* kShortcuts = "shortcuts";
 }  // namespace menu
 
 struct Menubar {

@@ -36,5 +36,7 @@ class Cabinet : public Gtk::Overlay {
   virtual void setDownloadProgress(std::shared_ptr<DownloadProgress> progress) = 0;
   virtual double pageZoom() const = 0;
   virtual void setPageZoom(double zoom) = 0;  // kept within 0.6–2.0; nothing stored, no resize
+  // The stored zoom and spelling languages changed (in «Настройки»): the page takes them now.
+  virtual void settingsChanged() = 0;
   virtual WebKitWebView* web() const = 0;
 };

@@ -216,14 +216,37 @@ void CabinetView::addBridgeScripts(WebKitUserContentManager* content) {
   webkit_user_content_manager_add_script(content, shim.get());
 }
 
+namespace {
+constexpr const char* kSpellingLoaded = "quorix-spelling-loaded";
+}  // namespace
+
 void CabinetView::loadSpelling() {
   WebKitWebContext* context = webkit_web_view_get_context(web());
-  static const char* const kLoaded = "quorix-spelling-loaded";
-  if (g_object_get_data(G_OBJECT(context), kLoaded)) return;
-  g_object_set_data(G_OBJECT(context), kLoaded, GINT_TO_POINTER(1));
-  std::vector<const char*> languages(cabinet::kSpellingLanguages.begin(), cabinet::kSpellingLanguages.end());
+  if (g_object_get_data(G_OBJECT(context), kSpellingLoaded)) return;
+  g_object_set_data(G_OBJECT(context), kSpellingLoaded, GINT_TO_POINTER(1));
+  setSpellingLanguages();
+}
+
+void CabinetView::setSpellingLanguages() {
+  bool broken = false;
+  const auto codes = cabinet::spellingLanguages(prefs::domain().object(prefs::keys::kSpellLanguages), broken);
+  std::vector<const char*> languages;
+  for (const auto& code : codes) languages.push_back(code.c_str());
   languages.push_back(nullptr);
+  WebKitWebContext* context = webkit_web_view_get_context(web());
+  webkit_web_context_set_spell_checking_enabled(context, codes.empty() ? FALSE : TRUE);
   webkit_web_context_set_spell_checking_languages(context, languages.data());
+}
+
+void CabinetView::settingsChanged() {
+  auto stored = prefs::domain().object(prefs::keys::kZoom);
+  const double zoom = stored && stored->is_number() ? stored->get<double>() : 1.0;
+  if (std::abs(cabinet::clampZoom(zoom) - pageZoom()) > 1e-9) {
+    setPageZoom(zoom);
+    evaluate(cabinet::kResizeScript);
+  }
+  // Dictionaries already loaded take the new choice; otherwise the first text field does.
+  if (g_object_get_data(G_OBJECT(webkit_web_view_get_context(web())), kSpellingLoaded)) setSpellingLanguages();
 }
 
 void CabinetView::storeCookie(const std::string& token) {

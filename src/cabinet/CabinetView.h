@@ -67,6 +67,7 @@ class CabinetView : public Cabinet {
 
   double pageZoom() const override;
   void setPageZoom(double zoom) override;
+  void settingsChanged() override;
   WebKitWebView* web() const override { return web_.get(); }
   bool offlineShown() const;
   const Gtk::Label& offlineBanner() const { return offline_; }
@@ -96,6 +97,7 @@ class CabinetView : public Cabinet {
   void addBridgeScripts(WebKitUserContentManager* content);
   // The spelling dictionaries, once for the engine's context.
   void loadSpelling();
+  void setSpellingLanguages();
   void storeCookie(const std::string& token);
   void evaluate(const std::string& script);
   void updateBanner();

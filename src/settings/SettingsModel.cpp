@@ -5,7 +5,6 @@
 #include <iostream>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "cabinet/rules/DownloadFolder.h"
 #include "cabinet/rules/SpellChecking.h"
@@ -37,6 +36,22 @@ SettingsModel::Storage SettingsModel::storageOf(PrefsDomain& domain) {
             if (value.is_string()) return domain.set(key, value.get<std::string>());
             return domain.remove(key);
           }};
+}
+
+std::vector<std::string> SettingsModel::installedDictionaries(const std::vector<std::filesystem::path>& folders) {
+  std::set<std::string> codes;
+  for (const auto& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const auto name = entry.path().filename().string();
+      if (entry.path().extension() != ".dic" || name.size() < 5) continue;
+      // A word list needs its affix file beside it.
+      auto affix = entry.path();
+      affix.replace_extension(".aff");
+      if (std::filesystem::exists(affix, error)) codes.insert(entry.path().stem().string());
+    }
+  }
+  return {codes.begin(), codes.end()};
 }
 
 const std::vector<int>& SettingsModel::idleSteps() {
@@ -109,17 +124,9 @@ double SettingsModel::zoom() const {
 void SettingsModel::setZoom(double zoom) { store(keys::kZoom, cabinet::clampZoom(zoom)); }
 
 std::vector<std::string> SettingsModel::spellLanguages() const {
-  std::vector<std::string> languages;
-  auto value = storage_.get ? storage_.get(keys::kSpellLanguages) : std::nullopt;
-  if (value && value->is_string()) {
-    std::stringstream list(value->get<std::string>());
-    for (std::string code; std::getline(list, code, ',');)
-      if (!code.empty() && std::find(languages.begin(), languages.end(), code) == languages.end())
-        languages.push_back(code);
-    return languages;
-  }
-  if (value && !value->is_null()) sayForeign(keys::kSpellLanguages);
-  for (const char* code : cabinet::kSpellingLanguages) languages.emplace_back(code);
+  bool broken = false;
+  auto languages = cabinet::spellingLanguages(storage_.get ? storage_.get(keys::kSpellLanguages) : std::nullopt, broken);
+  if (broken) sayForeign(keys::kSpellLanguages);
   return languages;
 }
 void SettingsModel::setSpellLanguages(const std::vector<std::string>& languages) {

@@ -24,6 +24,10 @@ class SettingsModel : public Observable {
   };
   static Storage storageOf(PrefsDomain& domain);
 
+  // The spelling dictionaries the web engine can use (hunspell's, by their codes, sorted).
+  static std::vector<std::string> installedDictionaries(
+      const std::vector<std::filesystem::path>& folders = {"/usr/share/hunspell"});
+
   // The minutes «Блокировать после простоя» offers; 0 is «Выключено».
   static const std::vector<int>& idleSteps();
 

@@ -28,6 +28,7 @@ struct Menu {
 const std::vector<Menu> kMenubar = {
     {"Quorix",
      {{{"О программе Quorix", "about", {}}, {"Проверить обновления…", "check-update", {}}},
+      {{"Настройки…", "preferences", {"<Control>comma"}}},
       {{"Открывать при входе в систему", "login-item", {}},
        {"Заблокировать (ПИН-код)", "lock", {"<Control>l"}},
        {"Сменить ПИН-код…", "change-pin", {}},
@@ -49,7 +50,8 @@ const std::vector<Menu> kMenubar = {
        {"Закрыть окно", "close-window", {"<Control>w"}},
        {"Диалоги", "show-dialogs", {"<Shift><Control>0", "<Control>parenright"}},
        {"Быстрый ответ", "quick-reply", {"<Shift><Control>r"}}}}},
-    {"Справка", {{{"Открыть кабинет в браузере", "open-site", {}}}}},
+    {"Справка",
+     {{{"Открыть кабинет в браузере", "open-site", {}}, {"Сочетания клавиш", "shortcuts", {"<Control>question"}}}}},
 };
 
 std::string attribute(GMenuModel* model, int index, const char* name) {
@@ -95,6 +97,8 @@ struct Recorder {
     c.showDialogs = count("show-dialogs");
     c.quickReply = count("quick-reply");
     c.openSite = count("open-site");
+    c.preferences = count("preferences");
+    c.shortcuts = count("shortcuts");
     c.hide = count("hide");
     c.quit = count("quit");
     c.hasCabinet = [this] { return cabinet; };
@@ -109,7 +113,8 @@ struct Recorder {
 };
 
 const std::vector<std::string> kShellCommands = {"about", "check-update", "login-item", "logout", "show-dialogs",
-                                                 "quick-reply", "open-site", "hide", "quit"};
+                                                 "quick-reply", "open-site", "hide", "quit", "preferences",
+                                                 "shortcuts"};
 const std::vector<std::string> kCabinetCommands = {"lock", "change-pin", "reload", "zoom-in", "zoom-out",
                                                    "zoom-reset"};
 

@@ -1,5 +1,10 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The languages the cabinet's text fields are checked in: the operators write Russian and
 // English. The system dictionaries (hunspell-ru, hunspell-en-us) give the words; the page's
@@ -7,6 +12,11 @@
 namespace cabinet {
 
 inline constexpr std::array<const char*, 2> kSpellingLanguages = {"ru_RU", "en_US"};
+
+// The languages chosen in the settings, from their stored value ("ru_RU,en_US", in order, no
+// repeats; empty: none); anything but a text is no choice (`broken` set), which gives the two
+// above.
+std::vector<std::string> spellingLanguages(const std::optional<nlohmann::json>& stored, bool& broken);
 
 // The dictionaries take some twenty megabytes of the client's own process: they are loaded
 // once a text field of a page first takes the focus, not with the cabinet. A script in the
