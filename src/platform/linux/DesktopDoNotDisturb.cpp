@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "org.freedesktop.Notifications.h"
 #include "platform/core/GObjectPtr.h"
 #include "platform/core/Guard.h"
 #include "platform/linux/BusCall.h"
@@ -13,19 +14,24 @@ constexpr const char* kName = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kDunst = "org.dunstproject.cmd0";
 constexpr const char* kGnomeSchema = "org.gnome.desktop.notifications";
-constexpr int kCallTimeoutMs = 5000;
+// The properties are the proxies' to keep; no service is started for them.
+constexpr auto kFlags = GDBusProxyFlags(G_DBUS_PROXY_FLAGS_GET_INVALIDATED_PROPERTIES |
+                                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS | G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START);
 
 }  // namespace
 
 struct DesktopDoNotDisturb::State : std::enable_shared_from_this<State> {
   GObjectPtr<GDBusConnection> bus;
   GObjectPtr<GSettings> gnome;
+  // The service's two interfaces on its one object: their proxies keep the properties, read
+  // when the service appears, followed through its PropertiesChanged (asking for what it only
+  // says has changed) and forgotten when it goes.
+  GObjectPtr<QuorixBusNotifications> service;
+  GObjectPtr<QuorixBusOrgDunstprojectCmd0> dunst;
+  GObjectPtr<GCancellable> cancel = adoptGObject(g_cancellable_new());
   QuietSignals now;
   std::function<void()> changed;
-  std::string owner;
-  guint subscription = 0, watch = 0;
   gulong gnomeHandler = 0;
-  unsigned generation = 0;  // answers for a service that has gone since are dropped
 
   void start() {
     if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
@@ -39,16 +45,33 @@ struct DesktopDoNotDisturb::State : std::enable_shared_from_this<State> {
       }
     }
     if (!bus) return;
-    subscription = dbus::subscribe(bus.get(), kName, "org.freedesktop.DBus.Properties", "PropertiesChanged", kPath,
-                                   guarded(weak_from_this(), &State::propertiesChanged));
-    watch = dbus::watchName(bus.get(), kName, guarded(weak_from_this(), &State::ownerChanged));
+    dbus::makeProxy(&quorix_bus_notifications_proxy_new, &quorix_bus_notifications_proxy_new_finish, bus.get(), kFlags,
+                    kName, kPath, kName, cancel.get(),
+                    guarded(weak_from_this(), [](State& self, GObjectPtr<QuorixBusNotifications> proxy) {
+                      self.service = std::move(proxy);
+                      self.follow(G_DBUS_PROXY(self.service.get()));
+                    }));
+    dbus::makeProxy(&quorix_bus_org_dunstproject_cmd0_proxy_new, &quorix_bus_org_dunstproject_cmd0_proxy_new_finish,
+                    bus.get(), kFlags, kName, kPath, kDunst, cancel.get(),
+                    guarded(weak_from_this(), [](State& self, GObjectPtr<QuorixBusOrgDunstprojectCmd0> proxy) {
+                      self.dunst = std::move(proxy);
+                      self.follow(G_DBUS_PROXY(self.dunst.get()));
+                    }));
   }
+  void follow(GDBusProxy* proxy) {
+    if (!proxy) return;
+    auto weak = weak_from_this();
+    dbus::connect<GVariant*, const gchar* const*>(
+        proxy, "g-properties-changed", guarded(weak, [](State& self, GVariant*, const gchar* const*) { self.read(); }));
+    dbus::connect<GParamSpec*>(proxy, "notify::g-name-owner",
+                               guarded(weak, [](State& self, GParamSpec*) { self.read(); }));
+    read();
+  }
+  // Handlers go with the proxies; what is on its way answers nobody.
   void stop() {
     if (gnomeHandler) g_signal_handler_disconnect(gnome.get(), gnomeHandler);
-    if (subscription) g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
-    if (watch) g_bus_unwatch_name(watch);
     gnomeHandler = 0;
-    subscription = watch = 0;
+    g_cancellable_cancel(cancel.get());
   }
 
   void set(const QuietSignals& next) {
@@ -63,71 +86,17 @@ struct DesktopDoNotDisturb::State : std::enable_shared_from_this<State> {
     set(next);
   }
 
-  void ownerChanged(const char* next) {
-    if (owner == next) return;
-    owner = next;
-    ++generation;
-    QuietSignals quiet = now;
-    quiet.inhibited.reset();
-    quiet.paused.reset();
-    set(quiet);
-    if (!owner.empty()) {
-      read(kName, "Inhibited");
-      read(kDunst, "paused");
-    }
+  static std::optional<bool> flag(gpointer proxy, const char* property) {
+    if (!proxy) return std::nullopt;
+    GVariantPtr value(g_dbus_proxy_get_cached_property(G_DBUS_PROXY(proxy), property));
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN)) return std::nullopt;
+    return g_variant_get_boolean(value.get()) != FALSE;
   }
-
-  void read(const char* interface, const char* property) {
-    auto answered = dbus::reply(guarded(
-        weak_from_this(), [asked = generation, interface = std::string(interface)](State& self, GObject* source,
-                                                                                     GAsyncResult* result) {
-          GError* error = nullptr;
-          GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-          dbus::failed(error, "org.freedesktop.DBus.Properties", "Get");
-          if (reply && asked == self.generation) self.readAnswered(interface, reply.get());
-        }));
-    g_dbus_connection_call(bus.get(), kName, kPath, "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", interface, property), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                           kCallTimeoutMs, nullptr, answered.callback, answered.data);
-  }
-  void readAnswered(const std::string& interface, GVariant* reply) {
-    GVariantPtr value;
-    {
-      GVariant* inner = nullptr;
-      g_variant_get(reply, "(v)", &inner);
-      value.reset(inner);
-    }
-    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN)) return;
+  void read() {
     QuietSignals next = now;
-    (interface == kDunst ? next.paused : next.inhibited) = g_variant_get_boolean(value.get());
+    next.inhibited = flag(service.get(), "Inhibited");
+    next.paused = flag(dunst.get(), "paused");
     set(next);
-  }
-
-  void propertiesChanged(const char*, GVariant* parameters) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
-    const char* interface = nullptr;
-    GVariant* changedProps = nullptr;
-    GVariant* invalidated = nullptr;
-    g_variant_get(parameters, "(&s@a{sv}@as)", &interface, &changedProps, &invalidated);
-    GVariantPtr props(changedProps), gone(invalidated);
-    const std::string which = interface ? interface : "";
-    const char* key = which == kDunst ? "paused" : which == kName ? "Inhibited" : nullptr;
-    if (!key) return;
-    QuietSignals next = now;
-    std::optional<bool>& field = which == kDunst ? next.paused : next.inhibited;
-    gboolean value = FALSE;
-    if (g_variant_lookup(props.get(), key, "b", &value)) {
-      field = value != FALSE;
-      set(next);
-      return;
-    }
-    // Announced as changed without its value: ask for it.
-    const char** names = g_variant_get_strv(gone.get(), nullptr);
-    bool asked = false;
-    for (const char** n = names; n && *n && !asked; ++n)
-      if (g_strcmp0(*n, key) == 0) asked = true;
-    g_free(names);
-    if (asked) read(which == kDunst ? kDunst : kName, key);
   }
 };
 
