@@ -14,5 +14,5 @@ cd "$dir"
 # where each one's accessibility bus announces itself to the client and to the reader.
 # Each test runs a client with its web engine: no more of them at once than there are cores.
 jobs=${QUORIX_E2E_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
-ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys|ScreenReader|Spoken|PanelIcon|StatusIcon)\.' --output-on-failure --parallel "$jobs"
-ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys|ScreenReader|Spoken|PanelIcon|StatusIcon)\.' --output-on-failure
+ctest -L e2e -E '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys|ScreenReader|Spoken|PanelIcon|StatusIcon|Settings)\.' --output-on-failure --parallel "$jobs"
+ctest -L e2e -R '^(Keys|WindowPlace|Stacking|Pointer[A-Za-z]*|KeyboardOnly|HostileKeys|ScreenReader|Spoken|PanelIcon|StatusIcon|Settings)\.' --output-on-failure

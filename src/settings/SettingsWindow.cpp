@@ -106,7 +106,11 @@ SettingsWindow::SettingsWindow(std::shared_ptr<SettingsModel> model, Links links
   refresh();
   wire();
   connections_ += model_->changed.connect([this] { refresh(); });
-  connections_ += signal_show().connect([this] { refresh(); });
+  // Each time it comes up, the keyboard starts at the first setting.
+  connections_ += signal_show().connect([this] {
+    refresh();
+    chime_->grab_focus();
+  });
 }
 
 SettingsWindow::~SettingsWindow() = default;

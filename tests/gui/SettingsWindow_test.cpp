@@ -7,7 +7,11 @@
 #include <map>
 #include <set>
 
+#include "app/rules/LockWatch.h"
+#include "platform/core/DesktopLock.h"
 #include "settings/ShortcutsWindow.h"
+#include "store/Prefs.h"
+#include "support/ManualLoop.h"
 #include "settings/SettingsWindow.h"
 #include "store/PrefKeys.h"
 #include "support/FakeBiometrics.h"
@@ -164,6 +168,54 @@ TEST(ShortcutsWindowTest, ListsTheMenusAndThePopupsShortcuts) {
                                "Завершить Quorix=<Primary>q"})
     EXPECT_TRUE(shown.count(expected)) << expected;
   EXPECT_GE(shown.size(), 20u);
+}
+
+}  // namespace
+
+namespace {
+
+// A desktop that never locks by itself and says how long it has been left alone.
+class IdleDesktop : public DesktopLock {
+ public:
+  std::optional<double> idle;
+  void watch(std::function<void()>) override {}
+  void idleSeconds(std::function<void(std::optional<double>)> done) override {
+    MainLoop::current().post([done = std::move(done), idle = idle] { done(idle); });
+  }
+};
+
+// The idle lock chosen in the window holds from the watch's next look, without a restart.
+TEST(SettingsIdleLockTest, TheChosenTimeLocksOnTheManualClock) {
+  auto loop = ManualLoop::install();
+  ui::installStyle();
+  prefs::domain().remove(keys::kLockAfterIdle);
+  auto desktop = std::make_shared<IdleDesktop>();
+  int locks = 0;
+  auto watch = shell::LockWatch::create(
+      desktop, [] { return prefs::domain().integer(keys::kLockAfterIdle); }, [&] { ++locks; });
+  auto model = std::make_shared<SettingsModel>(SettingsModel::storageOf(prefs::domain()));
+  SettingsWindow window(model, {});
+  window.present();
+  pumpUntil([&] { return window.get_mapped(); });
+
+  desktop->idle = 6 * 60;
+  loop->advance(shell::LockWatch::kCheckSeconds * 2);
+  EXPECT_EQ(locks, 0) << "«Никогда» locked";
+
+  Gtk::DropDown* idle = nullptr;
+  for (GtkWidget* w : allOf(GTK_WIDGET(window.gobj()), GTK_TYPE_DROP_DOWN))
+    if (idOf(w) == "idle") idle = Glib::wrap(GTK_DROP_DOWN(w));
+  ASSERT_TRUE(idle);
+  idle->set_selected(1);  // «Через 5 минут»
+  EXPECT_EQ(prefs::domain().integer(keys::kLockAfterIdle), 5);
+  desktop->idle = 4 * 60;
+  loop->advance(shell::LockWatch::kCheckSeconds);
+  EXPECT_EQ(locks, 0) << "locked before the time";
+  desktop->idle = 5 * 60 + 1;
+  loop->advance(shell::LockWatch::kCheckSeconds);
+  EXPECT_EQ(locks, 1);
+  window.hide();
+  prefs::domain().remove(keys::kLockAfterIdle);
 }
 
 }  // namespace
