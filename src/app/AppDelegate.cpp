@@ -155,7 +155,13 @@ void AppDelegate::firstFrameDrawn() {
 
 void AppDelegate::watchForLocking() {
   auto idleMinutes = [] { return prefs::domain().integer(prefs::keys::kLockAfterIdle); };
-  lockWatch_ = shell::LockWatch::create(platform().desktopLock, idleMinutes, guarded(weak_from_this(), &AppDelegate::lock));
+  // With the desktop's lock and before sleep unless turned off in «Настройки».
+  auto follows = [](DesktopLock::Cause cause) {
+    SettingsModel settings(SettingsModel::storageOf(prefs::domain()));
+    return cause == DesktopLock::Cause::sleep ? settings.lockBeforeSleep() : settings.lockWithDesktop();
+  };
+  lockWatch_ = shell::LockWatch::create(platform().desktopLock, idleMinutes, guarded(weak_from_this(), &AppDelegate::lock),
+                                        follows);
   // What the operator does in the window counts as presence where the desktop gives no idle time.
   auto touched = [watch = std::weak_ptr(lockWatch_)] {
     if (auto w = watch.lock()) w->touched();

@@ -13,11 +13,11 @@ namespace {
 // A desktop whose lock the test throws and whose idle time it sets (nothing: it does not say).
 class FakeDesktopLock : public DesktopLock {
  public:
-  std::function<void()> locked;
+  std::function<void(Cause)> locked;
   std::optional<double> idle;
   int asked = 0;
 
-  void watch(std::function<void()> callback) override { locked = std::move(callback); }
+  void watch(std::function<void(Cause)> callback) override { locked = std::move(callback); }
   void idleSeconds(std::function<void(std::optional<double>)> done) override {
     ++asked;
     MainLoop::current().post([done = std::move(done), idle = idle] { done(idle); });
@@ -36,11 +36,30 @@ class LockWatchTest : public testing::Test {
 
 TEST_F(LockWatchTest, EveryLockOfTheDesktopLocks) {
   ASSERT_TRUE(desktop->locked);
-  desktop->locked();
-  desktop->locked();
+  desktop->locked(DesktopLock::Cause::screen);
+  desktop->locked(DesktopLock::Cause::sleep);
   EXPECT_EQ(locks, 2) << "the shell's lock does nothing while locked";
   watch.reset();
   EXPECT_FALSE(desktop->locked) << "a dropped watch is no longer told";
+}
+
+TEST(LockWatchCauses, EachCauseLocksOnlyWhileTheOperatorFollowsIt) {
+  auto loop = ManualLoop::install();
+  auto desktop = std::make_shared<FakeDesktopLock>();
+  struct Case {
+    bool screen, sleep;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "screen " << c.screen << ", sleep " << c.sleep);
+    int locks = 0;
+    auto watch = shell::LockWatch::create(
+        desktop, [] { return 0LL; }, [&] { ++locks; },
+        [&](DesktopLock::Cause cause) { return cause == DesktopLock::Cause::sleep ? c.sleep : c.screen; });
+    desktop->locked(DesktopLock::Cause::screen);
+    EXPECT_EQ(locks, c.screen ? 1 : 0);
+    desktop->locked(DesktopLock::Cause::sleep);
+    EXPECT_EQ(locks, (c.screen ? 1 : 0) + (c.sleep ? 1 : 0));
+  }
 }
 
 TEST_F(LockWatchTest, NoIdleLockUnlessTheMinutesAreSet) {

@@ -10,7 +10,7 @@ using cabinettest::CabinetTest;
 
 class WakingDesktop : public DesktopLock {
  public:
-  void watch(std::function<void()>) override {}
+  void watch(std::function<void(Cause)>) override {}
   void idleSeconds(std::function<void(std::optional<double>)> done) override { done(std::nullopt); }
   sigc::connection watchWake(std::function<void()> woke) override { return woke_.connect(std::move(woke)); }
   void wake() { woke_.emit(); }

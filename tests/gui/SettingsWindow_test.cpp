@@ -178,7 +178,7 @@ namespace {
 class IdleDesktop : public DesktopLock {
  public:
   std::optional<double> idle;
-  void watch(std::function<void()>) override {}
+  void watch(std::function<void(Cause)>) override {}
   void idleSeconds(std::function<void(std::optional<double>)> done) override {
     MainLoop::current().post([done = std::move(done), idle = idle] { done(idle); });
   }

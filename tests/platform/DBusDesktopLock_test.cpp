@@ -100,7 +100,11 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
                      {{"GetSession", [] { return g_variant_new("(o)", kSession); }}});
   DBusDesktopLock lock(session.address(), system.address());
   int locks = 0, wakes = 0;
-  lock.watch([&] { ++locks; });
+  std::vector<DesktopLock::Cause> causes;
+  lock.watch([&](DesktopLock::Cause cause) {
+    ++locks;
+    causes.push_back(cause);
+  });
   auto wake = lock.watchWake([&] { ++wakes; });
   ASSERT_TRUE(pumpUntil([&] { return logind.calls == 1; }));
   idleOf(lock);  // a round trip on the session bus: its subscriptions are in place
@@ -134,6 +138,9 @@ TEST(DesktopLockTest, TheScreenSaversAndTheSessionsLockAllLock) {
   pumpPending();
   EXPECT_EQ(locks, 5);
   EXPECT_EQ(wakes, 1);
+  using Cause = DesktopLock::Cause;
+  EXPECT_EQ(causes, (std::vector<Cause>{Cause::screen, Cause::screen, Cause::screen, Cause::screen, Cause::sleep}))
+      << "only the sleep is told as the sleep";
   // A cut connection hears no more wakes.
   wake.disconnect();
   logind.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
@@ -162,7 +169,7 @@ TEST(DesktopLockTest, IdleTimeFromGnomeElseTheScreenSaverElseNothing) {
 
 TEST(DesktopLockTest, NoBusesAtAllIsNoFailure) {
   DBusDesktopLock lock("unix:path=/nonexistent/bus", "unix:path=/nonexistent/system");
-  lock.watch([] {});
+  lock.watch([](DesktopLock::Cause) {});
   EXPECT_EQ(idleOf(lock), std::nullopt);
 }
 

@@ -6,15 +6,20 @@
 namespace shell {
 
 std::shared_ptr<LockWatch> LockWatch::create(std::shared_ptr<DesktopLock> desktop,
-                                             std::function<long long()> idleMinutes, std::function<void()> lock) {
-  std::shared_ptr<LockWatch> watch(new LockWatch(std::move(desktop), std::move(idleMinutes), std::move(lock)));
+                                             std::function<long long()> idleMinutes, std::function<void()> lock,
+                                             std::function<bool(DesktopLock::Cause)> follows) {
+  std::shared_ptr<LockWatch> watch(
+      new LockWatch(std::move(desktop), std::move(idleMinutes), std::move(lock), std::move(follows)));
   watch->start();
   return watch;
 }
 
 LockWatch::LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<long long()> idleMinutes,
-                     std::function<void()> lock)
-    : desktop_(std::move(desktop)), idleMinutes_(std::move(idleMinutes)), lock_(std::move(lock)) {}
+                     std::function<void()> lock, std::function<bool(DesktopLock::Cause)> follows)
+    : desktop_(std::move(desktop)),
+      idleMinutes_(std::move(idleMinutes)),
+      lock_(std::move(lock)),
+      follows_(std::move(follows)) {}
 
 LockWatch::~LockWatch() {
   if (timer_) timer_->cancel();
@@ -23,7 +28,10 @@ LockWatch::~LockWatch() {
 
 void LockWatch::start() {
   std::weak_ptr<LockWatch> weak = weak_from_this();
-  if (desktop_) desktop_->watch(guarded(weak, [](LockWatch& self) { self.lock_(); }));
+  if (desktop_)
+    desktop_->watch(guarded(weak, [](LockWatch& self, DesktopLock::Cause cause) {
+      if (!self.follows_ || self.follows_(cause)) self.lock_();
+    }));
   timer_ = MainLoop::current().every(kCheckSeconds, guarded(weak, &LockWatch::check));
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/MainLoop.h"
 
-class DesktopLock;
+#include "platform/core/DesktopLock.h"
 
 namespace shell {
 
@@ -17,8 +17,11 @@ class LockWatch : public std::enable_shared_from_this<LockWatch> {
   static constexpr double kCheckSeconds = 15;
 
   // `lock` lays the PIN over the cabinet; it does nothing when there is nothing to lock.
+  // `follows` says, at each of the desktop's locks, whether the client locks with it for that
+  // cause (the settings «Блокировать при блокировке экрана», «… перед сном»); null: always.
   static std::shared_ptr<LockWatch> create(std::shared_ptr<DesktopLock> desktop,
-                                           std::function<long long()> idleMinutes, std::function<void()> lock);
+                                           std::function<long long()> idleMinutes, std::function<void()> lock,
+                                           std::function<bool(DesktopLock::Cause)> follows = {});
   ~LockWatch();
   LockWatch(const LockWatch&) = delete;
   LockWatch& operator=(const LockWatch&) = delete;
@@ -28,7 +31,7 @@ class LockWatch : public std::enable_shared_from_this<LockWatch> {
 
  private:
   LockWatch(std::shared_ptr<DesktopLock> desktop, std::function<long long()> idleMinutes,
-            std::function<void()> lock);
+            std::function<void()> lock, std::function<bool(DesktopLock::Cause)> follows);
   void start();
   void check();
   void idleFor(double seconds);
@@ -36,6 +39,7 @@ class LockWatch : public std::enable_shared_from_this<LockWatch> {
   std::shared_ptr<DesktopLock> desktop_;
   std::function<long long()> idleMinutes_;
   std::function<void()> lock_;
+  std::function<bool(DesktopLock::Cause)> follows_;
   std::shared_ptr<Timer> timer_;
   double ownIdle_ = 0;
   bool lockedWhileIdle_ = false;  // locked once in this idle spell

@@ -8,9 +8,13 @@
 // long the keyboard and pointer have been left alone. Answers arrive on the main loop.
 class DesktopLock {
  public:
+  // Why it locks: the screen (its lock, or the screen saver coming on), or the machine about
+  // to sleep.
+  enum class Cause { screen, sleep };
+
   virtual ~DesktopLock() = default;
   // `locked` runs each time the desktop locks, until this object ends.
-  virtual void watch(std::function<void()> locked) = 0;
+  virtual void watch(std::function<void(Cause)> locked) = 0;
   // The seconds since the operator last touched the keyboard or pointer anywhere on the
   // desktop; nothing when the desktop does not say.
   virtual void idleSeconds(std::function<void(std::optional<double>)> done) = 0;

@@ -49,7 +49,8 @@ void askScreenSaver(GDBusConnection* bus, IdleDone done) {
 }  // namespace
 
 struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
-  std::function<void()> locked;
+  using Cause = DesktopLock::Cause;
+  std::function<void(Cause)> locked;
   sigc::signal<void()> woke;
   GObjectPtr<GDBusConnection> system;
   guint sleep = 0, sessionLock = 0;
@@ -58,22 +59,22 @@ struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
     for (guint id : {sleep, sessionLock})
       if (id) g_dbus_connection_signal_unsubscribe(system.get(), id);
   }
-  void fire() const {
-    if (locked) MainLoop::current().post(locked);
+  void fire(Cause cause) const {
+    if (locked) MainLoop::current().post([locked = locked, cause] { locked(cause); });
   }
   // ActiveChanged: (true) locks.
   void turnedOn(const char*, GVariant* parameters) {
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
     gboolean on = FALSE;
     g_variant_get(parameters, "(b)", &on);
-    if (on) fire();
+    if (on) fire(Cause::screen);
   }
   // PrepareForSleep: (true) locks, (false) is the wake.
   void sleepChanged(const char*, GVariant* parameters) {
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
     gboolean sleeping = FALSE;
     g_variant_get(parameters, "(b)", &sleeping);
-    if (sleeping) return fire();
+    if (sleeping) return fire(Cause::sleep);
     MainLoop::current().post(guarded(weak_from_this(), [](Watch& self) { self.woke.emit(); }));
   }
 
@@ -104,7 +105,7 @@ struct DBusDesktopLock::Watch : std::enable_shared_from_this<Watch> {
   }
   void sessionFound(const std::string& path) {
     sessionLock = dbus::subscribe(system.get(), kLogind, "org.freedesktop.login1.Session", "Lock", path.c_str(),
-                                  guarded(weak_from_this(), [](Watch& self, const char*, GVariant*) { self.fire(); }));
+                                  guarded(weak_from_this(), [](Watch& self, const char*, GVariant*) { self.fire(Cause::screen); }));
   }
 };
 
@@ -142,7 +143,7 @@ DBusDesktopLock::~DBusDesktopLock() {
   for (guint id : sessionSubscriptions_) g_dbus_connection_signal_unsubscribe(session_.get(), id);
 }
 
-void DBusDesktopLock::watch(std::function<void()> locked) { watch_->locked = std::move(locked); }
+void DBusDesktopLock::watch(std::function<void(Cause)> locked) { watch_->locked = std::move(locked); }
 
 sigc::connection DBusDesktopLock::watchWake(std::function<void()> woke) { return watch_->woke.connect(std::move(woke)); }
 

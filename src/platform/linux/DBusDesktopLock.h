@@ -22,7 +22,7 @@ class DBusDesktopLock : public DesktopLock {
   DBusDesktopLock(const DBusDesktopLock&) = delete;
   DBusDesktopLock& operator=(const DBusDesktopLock&) = delete;
 
-  void watch(std::function<void()> locked) override;
+  void watch(std::function<void(Cause)> locked) override;
   void idleSeconds(std::function<void(std::optional<double>)> done) override;
   sigc::connection watchWake(std::function<void()> woke) override;
 
