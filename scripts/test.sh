@@ -54,7 +54,30 @@ if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
   dbus-run-session -- ctest -L gui --output-on-failure --parallel "$jobs"
 fi
 if ctest -N -L e2e | grep -q 'Total Tests: [1-9]'; then
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/e2e-session.sh" "$(pwd)"
+  reports=""
+  if [ "${1:-}" = "--sanitize" ]; then
+    # An end-to-end test judges the client by what the operator meets, not by its exit: what
+    # the sanitizers say in the programs it starts goes to files, read when the kind is over.
+    reports=$(pwd)/sanitizer-reports
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    export ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$reports/asan UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$reports/ubsan
+  fi
+  status=0
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/e2e-session.sh" "$(pwd)" || status=$?
+  if [ -n "$reports" ]; then
+    found=$(grep -l -E 'ERROR: (Address|Leak)Sanitizer|runtime error' "$reports"/* 2>/dev/null || true)
+    for report in $found; do
+      echo "== $report"
+      cat "$report"
+    done
+    # LeakSanitizer's own tracer sometimes fails at a program's exit; that program's leaks
+    # are then not looked at, which is said, not counted as a finding.
+    unchecked=$(grep -l 'LeakSanitizer has encountered a fatal error' "$reports"/* 2>/dev/null | wc -l)
+    [ "$unchecked" -eq 0 ] || echo "sanitizers: the leak check could not run at the exit of $unchecked programs"
+    [ -z "$found" ] || { echo "sanitizers: $(echo "$found" | wc -w) reports from the end-to-end kind (above)"; exit 1; }
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
 fi
 # The install journey of the package (about a minute on the built tree; it installs the
 # package on this machine and removes it again). QUORIX_SKIP_PACKAGE_TEST=1 leaves it out.
