@@ -494,6 +494,7 @@ void AppDelegate::connectStatusIcon() {
       self.mainWindow_->bringForward();
   });
   icon->onOpen = guarded(weak, &AppDelegate::reopen);
+  icon->onSettings = guarded(weak, &AppDelegate::showSettings);
   // As the popup's «Быст. ответ»: the card's reply field, with the keyboard.
   icon->onReply = guarded(weak, [](AppDelegate& self) {
     if (self.router_->popup().model().message() && !self.overlays_->pin()) self.router_->popup().openQuick();

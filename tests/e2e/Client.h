@@ -287,6 +287,15 @@ class Client {
   }
   // Real key presses to whichever window has the keyboard now.
   static void pressHere(const std::string& keys) { runProcess({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}); }
+  // The X id of the client's window on screen with exactly this title, else empty. (xdotool's
+  // own --name pattern is no good for Cyrillic under the C locale: the titles are compared here.)
+  std::string windowTitled(const std::string& title) {
+    std::istringstream ids(
+        runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()), "--name", "."}).out);
+    for (std::string id; std::getline(ids, id);)
+      if (runProcess({"/usr/bin/xdotool", "getwindowname", id}).out == title + "\n") return id;
+    return "";
+  }
   // The main window's X id while it is on screen, else empty. The popup has the same title and
   // is narrower than the main window can ever be.
   std::string mainWindow() {

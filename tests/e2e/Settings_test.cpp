@@ -10,16 +10,8 @@ using e2e::waitFor;
 
 class Settings : public e2e::Journey {
  protected:
-  // The settings window on screen, by its title; empty while there is none. (xdotool's own
-  // --name pattern is no good for Cyrillic under the C locale: the titles are compared here.)
-  std::string settingsWindow() {
-    std::istringstream ids(
-        runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(client->pid()), "--name", "."})
-            .out);
-    for (std::string id; std::getline(ids, id);)
-      if (runProcess({"/usr/bin/xdotool", "getwindowname", id}).out == "Настройки\n") return id;
-    return "";
-  }
+  // The settings window on screen, by its title; empty while there is none.
+  std::string settingsWindow() { return client->windowTitled("Настройки"); }
   // Ctrl+, on the main window; the keyboard is then on the first setting, the chime.
   void openSettings() {
     client->press("ctrl+comma");

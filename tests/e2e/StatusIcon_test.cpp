@@ -83,9 +83,12 @@ TEST_F(StatusIcon, ThePanelReadsTheCountsAndItsClicksWork) {
     return layout.find("Ответить…") == std::string::npos;
   })) << layout;
 
-  // The menu lists its three items; the last one quits.
+  // The menu lists its four items; «Настройки…» opens the settings, the last one quits.
   layout = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "1", "[]"});
   EXPECT_NE(layout.find("Открыть Quorix"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("Настройки…"), std::string::npos) << layout;
+  call(name, "/MenuBar", "com.canonical.dbusmenu.Event", {"5", "clicked", "<0>", "0"});
+  EXPECT_TRUE(waitFor([&] { return !client->windowTitled("Настройки").empty(); })) << "no settings window";
   EXPECT_NE(layout.find("Заблокировать (ПИН-код)"), std::string::npos) << layout;
   EXPECT_NE(layout.find("Выйти из Quorix"), std::string::npos) << layout;
   call(name, "/MenuBar", "com.canonical.dbusmenu.Event", {"3", "clicked", "<0>", "0"});

@@ -322,9 +322,9 @@ TEST(StatusNotifierItem, TheMenuHasItsThreeItemsAndEachRunsItsCommand) {
   ASSERT_TRUE(layout) << panel.error;
   GVariant* root = g_variant_get_child_value(layout, 1);
   GVariant* children = g_variant_get_child_value(root, 2);
-  ASSERT_EQ(g_variant_n_children(children), 3u);
+  ASSERT_EQ(g_variant_n_children(children), 4u);
   std::vector<std::pair<int, std::string>> items;
-  for (gsize i = 0; i < 3; ++i) {
+  for (gsize i = 0; i < 4; ++i) {
     GVariant* boxed = g_variant_get_child_value(children, i);
     GVariant* child = g_variant_get_variant(boxed);
     gint32 id = 0;
@@ -341,7 +341,7 @@ TEST(StatusNotifierItem, TheMenuHasItsThreeItemsAndEachRunsItsCommand) {
   g_variant_unref(root);
   g_variant_unref(layout);
   EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{
-                       {1, "Открыть Quorix"}, {2, "Заблокировать (ПИН-код)"}, {3, "Выйти из Quorix"}}));
+                       {1, "Открыть Quorix"}, {5, "Настройки…"}, {2, "Заблокировать (ПИН-код)"}, {3, "Выйти из Quorix"}}));
 
   GVariant* show = panel.call(name, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow", g_variant_new("(i)", 0));
   ASSERT_TRUE(show) << panel.error;
@@ -421,17 +421,18 @@ TEST(StatusNotifierItem, ReplyIsInTheMenuWhileAMessageWaits) {
     if (reply) g_variant_unref(reply);
   };
   using Items = std::vector<std::tuple<int, std::string, std::string>>;
-  const Items three = {{1, "Открыть Quorix", "Открыть Quorix"},
+  const Items usual = {{1, "Открыть Quorix", "Открыть Quorix"},
+                       {5, "Настройки…", "Настройки…"},
                        {2, "Заблокировать (ПИН-код)", "Заблокировать (ПИН-код)"},
                        {3, "Выйти из Quorix", "Выйти из Quorix"}};
-  EXPECT_EQ(menuItems(panel, name), three);
+  EXPECT_EQ(menuItems(panel, name), usual);
 
   item->setReplyOffered(true);
   ASSERT_TRUE(pumpUntil([&] { return !panel.signals.empty(); }));
   EXPECT_EQ(panel.signals.back(), "LayoutUpdated(2, 0)");
-  Items four = three;
-  four.insert(four.begin(), {4, "Ответить…", "Ответить…"});
-  EXPECT_EQ(menuItems(panel, name), four);
+  Items withReply = usual;
+  withReply.insert(withReply.begin(), {4, "Ответить…", "Ответить…"});
+  EXPECT_EQ(menuItems(panel, name), withReply);
   click(4);
   EXPECT_EQ(replies, 1);
   EXPECT_EQ(calls.open + calls.lock + calls.quit + calls.activate, 0);
@@ -440,7 +441,7 @@ TEST(StatusNotifierItem, ReplyIsInTheMenuWhileAMessageWaits) {
   item->setReplyOffered(false);
   ASSERT_TRUE(pumpUntil([&] { return panel.signals.size() >= 2; }));
   EXPECT_EQ(panel.signals, (std::vector<std::string>{"LayoutUpdated(2, 0)", "LayoutUpdated(3, 0)"}));
-  EXPECT_EQ(menuItems(panel, name), three);
+  EXPECT_EQ(menuItems(panel, name), usual);
   click(4);  // a panel's menu from before the card went
   EXPECT_EQ(replies, 1);
 }

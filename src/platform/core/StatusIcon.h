@@ -20,5 +20,6 @@ class StatusIcon {
   std::function<void()> onOpen;      // open the window
   std::function<void()> onReply;     // reply to the message waiting on the popup
   std::function<void()> onLock;      // put the PIN over the cabinet
+  std::function<void()> onSettings;  // «Настройки…»
   std::function<void()> onQuit;      // quit the client
 };

@@ -23,16 +23,17 @@ constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 
 // The menu: the root (0) and its items; «Ответить…» only while a message waits.
-enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3, kReplyItem = 4 };
-constexpr int kMenuOrder[] = {kReplyItem, kOpenItem, kLockItem, kQuitItem};
+enum MenuItem { kRoot = 0, kOpenItem = 1, kLockItem = 2, kQuitItem = 3, kReplyItem = 4, kSettingsItem = 5 };
+constexpr int kMenuOrder[] = {kReplyItem, kOpenItem, kSettingsItem, kLockItem, kQuitItem};
 
-bool isItem(int id) { return id >= kOpenItem && id <= kReplyItem; }
+bool isItem(int id) { return id >= kOpenItem && id <= kSettingsItem; }
 bool known(int id) { return id == kRoot || isItem(id); }
 
 const char* labelOf(int id) {
   switch (id) {
     case kOpenItem: return _("Открыть Quorix");
     case kReplyItem: return _("Ответить…");
+    case kSettingsItem: return _("Настройки…");
     case kLockItem: return _("Заблокировать (ПИН-код)");
     case kQuitItem: return _("Выйти из Quorix");
     default: return "";
@@ -352,6 +353,7 @@ void StatusNotifierItem::run(int menuItem) {
   std::function<void()> action = menuItem == kOpenItem    ? onOpen
                                  : menuItem == kReplyItem ? onReply
                                  : menuItem == kLockItem  ? onLock
+                                 : menuItem == kSettingsItem ? onSettings
                                  : menuItem == kQuitItem ? onQuit
                                                          : nullptr;
   if (action) action();
