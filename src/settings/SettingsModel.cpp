@@ -67,12 +67,17 @@ void SettingsModel::store(const char* key, const nlohmann::json& value) {
   changed.emit();
 }
 
-std::optional<bool> SettingsModel::flag(const char* key) const {
+std::optional<nlohmann::json> SettingsModel::valueOf(const char* key, bool (nlohmann::json::*kind)() const noexcept) const {
   auto value = storage_.get ? storage_.get(key) : std::nullopt;
   if (!value || value->is_null()) return std::nullopt;
-  if (value->is_boolean()) return value->get<bool>();
+  if (((*value).*kind)()) return value;
   sayForeign(key);
   return std::nullopt;
+}
+
+std::optional<bool> SettingsModel::flag(const char* key) const {
+  auto value = valueOf(key, &nlohmann::json::is_boolean);
+  return value ? std::optional<bool>(value->get<bool>()) : std::nullopt;
 }
 
 alerts::AlertSettings SettingsModel::alerts() const { return alerts::readAlertSettings(storage_.get, sayForeign); }
@@ -91,13 +96,8 @@ void SettingsModel::setQuietHours(std::optional<alerts::QuietHours> hours) {
 }
 
 int SettingsModel::lockAfterIdle() const {
-  auto value = storage_.get ? storage_.get(keys::kLockAfterIdle) : std::nullopt;
-  if (!value || value->is_null()) return 0;
-  if (!value->is_number_integer()) {
-    sayForeign(keys::kLockAfterIdle);
-    return 0;
-  }
-  const long long minutes = value->get<long long>();
+  auto value = valueOf(keys::kLockAfterIdle, &nlohmann::json::is_number_integer);
+  const long long minutes = value ? value->get<long long>() : 0;
   if (minutes <= 0) return 0;
   for (int step : idleSteps())
     if (step >= minutes) return step;
@@ -113,13 +113,8 @@ bool SettingsModel::fingerprint() const { return flag(keys::kFingerprint).value_
 void SettingsModel::setFingerprint(bool on) { store(keys::kFingerprint, on); }
 
 double SettingsModel::zoom() const {
-  auto value = storage_.get ? storage_.get(keys::kZoom) : std::nullopt;
-  if (!value || value->is_null()) return 1.0;
-  if (!value->is_number()) {
-    sayForeign(keys::kZoom);
-    return 1.0;
-  }
-  return cabinet::clampZoom(value->get<double>());
+  auto value = valueOf(keys::kZoom, &nlohmann::json::is_number);
+  return value ? cabinet::clampZoom(value->get<double>()) : 1.0;
 }
 void SettingsModel::setZoom(double zoom) { store(keys::kZoom, cabinet::clampZoom(zoom)); }
 

@@ -66,6 +66,9 @@ class SettingsModel : public Observable {
 
  private:
   void store(const char* key, const nlohmann::json& value);
+  // The stored value when `kind` holds for it; absent or null gives nothing, another kind is
+  // said and gives nothing.
+  std::optional<nlohmann::json> valueOf(const char* key, bool (nlohmann::json::*kind)() const noexcept) const;
   std::optional<bool> flag(const char* key) const;
 
   Storage storage_;
