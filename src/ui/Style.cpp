@@ -58,8 +58,9 @@ Contrast desktopContrast() {
   return Contrast::normal;
 }
 
-std::string kitCss() {
-  const Contrast contrast = desktopContrast();
+std::string kitCss() { return kitCss(desktopContrast()); }
+
+std::string kitCss(Contrast contrast) {
   std::string css = paletteCss(contrast) + popupCss(contrast);
   for (Color color : kPalette) css += "." + colorClass(color) + " { color: @" + name(color) + "; }\n";
   return css + fontCss();

@@ -20,8 +20,9 @@ void installStyle();
 Contrast desktopContrast();
 
 // The rules made from the code's constants: the palette as @define-color, a class per
-// colour and the text classes behind setFont.
+// colour and the text classes behind setFont; for the desktop's contrast, or for the one given.
 std::string kitCss();
+std::string kitCss(Contrast contrast);
 
 // The class that draws a widget's text in a palette colour ("quorix-c-ink", …).
 std::string colorClass(Color color);
