@@ -199,6 +199,16 @@ def visible(pid):
     return bool(r.stdout.strip())
 
 
+import launch_rows  # noqa: E402  (beside this file)
+launch = launch_rows.run(sys.modules[__name__])
+# BENCH_ONLY=launch: that row alone.
+if os.environ.get("BENCH_ONLY") == "launch":
+    launch_rows.report(launch)
+    service.terminate()
+    service.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    sys.exit(0)
+
 # A stored sign-in for the unlock rows: signed in once through the self-test directory.
 signed = home_env("signed")
 defaults(signed, "write", "server", "-string", base)
@@ -244,36 +254,10 @@ stop(pid)
 defaults(signed, "delete", "debugDir")
 token = open(os.path.join(data, "token")).read()
 
-fresh_env = home_env("fresh")
 bare = home_env("bare")
 bare["BENCH_COOKIE"] = token
 r = {"client": {}, "bare": {}}
-
-
-def signed_out(env):
-    """A signed-out start as on an operator's machine: no preferences or sign-in, but the
-    caches (the graphics driver's shaders, the unpacked fonts) of earlier starts."""
-    for d in (env["XDG_CONFIG_HOME"], env["XDG_DATA_HOME"]):
-        shutil.rmtree(d, ignore_errors=True)
-    defaults(env, "write", "server", "-string", base)
-
-
-# One untimed start of each fills the caches the timed ones find.
-signed_out(fresh_env)
-for env, program in ((fresh_env, [exe("quorix")]), (bare, [exe("quorix_bench_bare_gtk")])):
-    pid, _ = watch(env, program)
-    time.sleep(1)
-    stop(pid)
 for i in range(runs):
-    # Launch to the sign-in screen, against a bare GTK window.
-    signed_out(fresh_env)
-    pid, t = watch(fresh_env, [exe("quorix")])
-    r["client"].setdefault("launch", []).append(t["damage"] - t["start"])
-    stop(pid)
-    pid, t = watch(bare, [exe("quorix_bench_bare_gtk")])
-    r["bare"].setdefault("launch", []).append(t["damage"] - t["start"])
-    stop(pid)
-
     # Stored sign-in: unlock drawn, the PIN typed, the page's first request; against a bare
     # web view started with the cookie and the page.
     call("DELETE", "/dev/requests")
@@ -317,8 +301,7 @@ med = {side: {k: statistics.median(v) for k, v in rows.items()} for side, rows i
 c, b = med["client"], med["bare"]
 print(f"medians of {runs} alternating runs")
 print(f"{'what':44} {'client':>10} {'bare':>10} {'ratio':>7}")
-rows = [("launch -> first frame (s)", "launch", "launch"),
-        ("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
+rows = [("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
         ("  against a bare view with the handler (MiB)", "pss_ui", "pss_ui_handler"),
         ("PSS, whole tree, cabinet up (MiB)", "pss_tree", "pss_tree"),
@@ -328,6 +311,7 @@ rows = [("launch -> first frame (s)", "launch", "launch"),
 for label, ck, bk in rows:
     print(f"{label:44} {c[ck]:10.3f} {b[bk]:10.3f} {c[ck] / b[bk] if b[bk] else float('nan'):6.2f}x")
 print(f"  of which: unlock screen drawn {c['unlock_drawn']:.3f} s, last digit -> request {c['digit_to_page']:.3f} s")
+launch_rows.report(launch)
 alert_rows.report(alerts)
 for pid in list(procs):
     stop(pid)

@@ -2,7 +2,8 @@
 # The client's own benchmark: launch, unlock to cabinet, memory and idle wake-ups, each next to
 # a bare GTK 4 or WebKitGTK 6 program doing the same job, measured the same way in one run.
 # Not part of the tests. Usage: scripts/bench.sh [BUILD_DIR]; BENCH_RUNS=N (default 7),
-# BENCH_IDLE=SECONDS (default 10), QUORIX_BENCH_CLIENT=DIR (the client of another build). Runs under its own Xvfb, openbox and session bus.
+# BENCH_IDLE=SECONDS (default 10), QUORIX_BENCH_CLIENT=DIR (the client of another build),
+# BENCH_ONLY=launch (the launch row alone). Runs under its own Xvfb, openbox and session bus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
