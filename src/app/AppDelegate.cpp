@@ -75,6 +75,7 @@ void AppDelegate::launch() {
   menubar_.setLoginItemChecked(platform().autostart && platform().autostart->enabled());
 
   mainWindow_ = std::make_unique<MainWindow>(app_);
+  mainWindow_->prepare();
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   mainWindow_->activated.connect([weak] {
     // Coming to the front is when a setup step may have become needed.

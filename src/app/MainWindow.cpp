@@ -79,6 +79,12 @@ void MainWindow::afterFirstFrame(std::function<void()> task) {
       GConnectFlags(0));
 }
 
+void MainWindow::prepare() {
+  if (window_->get_visible()) return;
+  gtk_widget_realize(GTK_WIDGET(window_->gobj()));
+  if (WindowSystem::current().placesWindows(*window_)) WindowSystem::current().askFrameExtents(*window_);
+}
+
 void MainWindow::present() {
   if (window_->get_visible()) return window_->present();
   place(false);

@@ -28,6 +28,9 @@ class MainWindow {
   // A new frame around `screen` takes the old one's place with every overlay on it.
   ScreenFrame& setContent(std::unique_ptr<Gtk::Widget> screen);
 
+  // Before the first showing: the window made, and the window manager asked about its frame,
+  // whose answer then comes while the first screen is built rather than in present().
+  void prepare();
   // Shows the window; a hidden one comes back where it was, on a monitor there is.
   void present();
   // For an activation of the application (a second launch, a notification's click): with the

@@ -45,6 +45,9 @@ class WindowSystem {
   virtual std::optional<Point> framePosition(Gtk::Window&) { return std::nullopt; }
   // The frame the window manager puts around the window; nothing when it draws none.
   virtual std::optional<Extents> frameExtents(Gtk::Window&) { return std::nullopt; }
+  // Asks the window manager for the frame of a realized window never shown, without waiting:
+  // the next frameExtents() takes the answer.
+  virtual void askFrameExtents(Gtk::Window&) {}
   // The usable area of the monitor showing `reference` (or the first one); of all monitors, the
   // primary first.
   virtual std::optional<Rect> workArea(Gtk::Window* /*reference*/) { return std::nullopt; }

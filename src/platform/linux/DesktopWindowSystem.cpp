@@ -18,6 +18,7 @@ std::optional<WindowSystem::Point> DesktopWindowSystem::framePosition(Gtk::Windo
 std::optional<WindowSystem::Extents> DesktopWindowSystem::frameExtents(Gtk::Window& window) {
   return x11::frameExtents(window);
 }
+void DesktopWindowSystem::askFrameExtents(Gtk::Window& window) { x11::askFrameExtents(window); }
 std::optional<WindowSystem::Rect> DesktopWindowSystem::workArea(Gtk::Window* reference) {
   return x11::workArea(reference);
 }

@@ -13,6 +13,7 @@ class DesktopWindowSystem : public WindowSystem {
   void moveResize(Gtk::Window& window, int x, int y, int width, int height) override;
   std::optional<Point> framePosition(Gtk::Window& window) override;
   std::optional<Extents> frameExtents(Gtk::Window& window) override;
+  void askFrameExtents(Gtk::Window& window) override;
   std::optional<Rect> workArea(Gtk::Window* reference) override;
   std::vector<Rect> workAreas() override;
   void setUrgent(Gtk::Window& window, bool urgent) override;

@@ -88,11 +88,10 @@ bool readFrameExtents(Display* display, Window xid, long* values = nullptr) {
   return found;
 }
 
-// _NET_REQUEST_FRAME_EXTENTS: the manager sets the property on the unshown window. The wait is
-// one round trip to the manager, bounded for one that never answers.
-void askFrameExtents(GdkDisplay* gdkDisplay, Display* display, Window xid) {
+// _NET_REQUEST_FRAME_EXTENTS: the manager sets the property on the unshown window.
+bool sendFrameExtentsRequest(GdkDisplay* gdkDisplay, Display* display, Window xid) {
   if (!gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(gdkDisplay), "_NET_REQUEST_FRAME_EXTENTS"))
-    return;
+    return false;
   XEvent request{};
   request.xclient.type = ClientMessage;
   request.xclient.window = xid;
@@ -100,6 +99,11 @@ void askFrameExtents(GdkDisplay* gdkDisplay, Display* display, Window xid) {
   request.xclient.format = 32;
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   XFlush(display);
+  return true;
+}
+
+// The wait for the answer is one round trip to the manager, bounded for one that never answers.
+void waitForFrameExtents(Display* display, Window xid) {
   const Atom extents = atom(display, "_NET_FRAME_EXTENTS");
   auto answered = [&] {
     XEvent event;
@@ -207,14 +211,34 @@ std::optional<Point> framePosition(Gtk::Window& window) {
   return Point{static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale))};
 }
 
+namespace {
+constexpr const char* kAsked = "quorix-frame-extents-asked";
+}
+
+void askFrameExtents(Gtk::Window& window) {
+  GdkSurface* surface = x11SurfaceOf(window);
+  if (!surface) return;
+  if (sendFrameExtentsRequest(gdk_surface_get_display(surface), GDK_SURFACE_XDISPLAY(surface), GDK_SURFACE_XID(surface)))
+    g_object_set_data(G_OBJECT(surface), kAsked, GINT_TO_POINTER(1));
+}
+
 std::optional<Extents> frameExtents(Gtk::Window& window) {
   GdkSurface* surface = x11SurfaceOf(window);
   if (!surface) return std::nullopt;
   Display* display = GDK_SURFACE_XDISPLAY(surface);
-  // On a window not shown the property may be left from its last showing: ask anew.
+  const Window xid = GDK_SURFACE_XID(surface);
+  const bool asked = g_object_get_data(G_OBJECT(surface), kAsked) != nullptr;
+  g_object_set_data(G_OBJECT(surface), kAsked, nullptr);
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, GDK_SURFACE_XID(surface), &attributes) || attributes.map_state != IsViewable)
-    askFrameExtents(gdk_surface_get_display(surface), display, GDK_SURFACE_XID(surface));
+  if (!XGetWindowAttributes(display, xid, &attributes) || attributes.map_state != IsViewable) {
+    // Asked ahead, the window never shown: a property there is the answer; else it is on its way.
+    if (asked) {
+      if (!readFrameExtents(display, xid)) waitForFrameExtents(display, xid);
+    } else if (sendFrameExtentsRequest(gdk_surface_get_display(surface), display, xid)) {
+      // On a window not shown the property may be left from its last showing: ask anew.
+      waitForFrameExtents(display, xid);
+    }
+  }
   long values[4] = {};
   if (!readFrameExtents(display, GDK_SURFACE_XID(surface), values)) return std::nullopt;
   const int scale = scaleOf(surface);

@@ -30,6 +30,9 @@ std::optional<Point> framePosition(Gtk::Window& window);
 // manager is asked for its estimate, waiting a moment for the answer; nothing when there is
 // none (no manager, or one that draws no frame for us).
 std::optional<Extents> frameExtents(Gtk::Window& window);
+// Sends the request for the frame of a realized, never shown window; frameExtents() then only
+// waits for an answer not yet come.
+void askFrameExtents(Gtk::Window& window);
 // The usable area (without panels and docks) of the monitor showing `reference`, or of the
 // first monitor; nothing when there is no monitor.
 std::optional<Rect> workArea(Gtk::Window* reference);
