@@ -3,6 +3,8 @@
 // runs them one at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "e2e/Journey.h"
 
 namespace {
@@ -89,6 +91,16 @@ TEST_F(WindowPlace, OpensWithinTheScreenAtScaleTwo) {
   ASSERT_TRUE(state.is_object());
   EXPECT_LE(state.value("width", 0), 960);
   EXPECT_LE(state.value("height", 0), 540);
+}
+
+// The frame the window manager draws is counted in: the framed window sits in the middle.
+TEST_F(WindowPlace, AFirstStartIsCentredWithItsFrame) {
+  client->start();
+  auto box = settled();
+  ASSERT_GT(box.width, 0);
+  EXPECT_LE(std::abs(2 * box.x + box.width - screen().width), 2) << box.x << " " << box.width;
+  EXPECT_LE(std::abs(2 * box.y + box.height - screen().height), 2) << box.y << " " << box.height;
+  quitFromTheKeyboard();
 }
 
 TEST_F(WindowPlace, ReopensWhereItWasMoved) {
