@@ -1,8 +1,9 @@
 """The launch row: a signed-out start to the sign-in screen's first frame, against GTK drawing
 the same screen (bench/bare_signin.c) and an empty window (bench/bare_gtk.c).
 
-Each run starts the three one after the other, so the client's time pairs with the baselines'
-of the same run; the row gives the medians and the worst run's ratio to the same screen."""
+Each run starts the three one after the other (the client and the same screen taking turns
+at going first), so the client's time pairs with the baselines' of the same run; the row gives
+the medians and the worst run's ratio to the same screen."""
 import os
 import shutil
 import statistics
@@ -39,7 +40,10 @@ def run(b):
         start(side, name)
     times = {side: [] for side, _ in PROGRAMS}
     for i in range(b.runs):
-        for side, name in PROGRAMS:
+        # The client and the same screen take turns at going first, so neither always follows
+        # the other.
+        order = PROGRAMS if i % 2 == 0 else (PROGRAMS[1], PROGRAMS[0], PROGRAMS[2])
+        for side, name in order:
             times[side].append(start(side, name))
         print(f"launch run {i + 1}/{b.runs} done", file=sys.stderr)
     return times
