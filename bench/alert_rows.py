@@ -5,8 +5,8 @@
   the popup's map and first damage (quorix_bench_popupwatch on a second X connection). The
   bare web view with the same page and a bare window of the popup's size gives the page's and
   the engine's own cost of a post; the row is the client's time over it.
-- soak: BENCH_SOAK (3000) messages into 100 conversations at about 60 a second; the UI
-  process's PSS, RSS and anonymous memory after the first 300 and at the end. The anonymous
+- soak: BENCH_SOAK (20000, a long shift) messages into 100 conversations at about 60 a second;
+  the UI process's PSS, RSS and anonymous memory after the first 1,000 and at the end. The anonymous
   figure (what the process allocated itself, no file's pages) does not move when other
   programs that map the same libraries start or end, as PSS does."""
 import os
@@ -15,7 +15,8 @@ import statistics
 import subprocess
 import time
 
-SOAK = int(os.environ.get("BENCH_SOAK", "3000"))
+SOAK = int(os.environ.get("BENCH_SOAK", "20000"))
+FIRST = min(1000, SOAK)
 POPUPS = int(os.environ.get("BENCH_POPUPS", "15"))
 
 
@@ -71,7 +72,7 @@ def soak(b, pid):
         r = b.call("POST", "/dev/visitor/message", body)
         if len(dialogs) < 100:
             dialogs.append(r["dialog"])
-        if i + 1 in (300, SOAK) or (i + 1) % 500 == 0:
+        if i + 1 in (FIRST, SOAK) or (i + 1) % 2000 == 0:
             time.sleep(3)  # the page's next poll and the alerts it raises
             samples[i + 1] = (b.pss_kib(pid) / 1024, b.proc_kib(pid, "status", "VmRSS") / 1024, b.anonymous_kib(pid) / 1024)
             if os.environ.get("BENCH_SOAK_SMAPS"):  # to see what grew
@@ -113,10 +114,10 @@ def report(result):
     else:
         print("page notify -> popup drawn: no figure (popup not seen)")
     s = result["client"].get("soak", {})
-    if 300 in s and SOAK in s:
-        (p0, r0, u0), (p1, r1, u1) = s[300], s[SOAK]
+    if FIRST in s and SOAK in s:
+        (p0, r0, u0), (p1, r1, u1) = s[FIRST], s[SOAK]
         print("  soak samples (messages: PSS, RSS, anonymous MiB): " +
               ", ".join(f"{n}: {p:.1f}, {r:.1f}, {u:.1f}" for n, (p, r, u) in sorted(s.items())))
         print(f"soak, {SOAK} messages, UI process: PSS {p0:.1f} -> {p1:.1f} MiB ({(p1 / p0 - 1) * 100:+.1f} %), "
               f"RSS {r0:.1f} -> {r1:.1f} MiB ({(r1 / r0 - 1) * 100:+.1f} %), "
-              f"anonymous {u0:.1f} -> {u1:.1f} MiB ({(u1 / u0 - 1) * 100:+.1f} %), after 300 -> at the end")
+              f"anonymous {u0:.1f} -> {u1:.1f} MiB ({(u1 / u0 - 1) * 100:+.1f} %), after {FIRST} -> at the end")

@@ -20,6 +20,8 @@ import urllib.request
 build = sys.argv[1]
 runs = int(os.environ.get("BENCH_RUNS", "7"))
 idle = float(os.environ.get("BENCH_IDLE", "10"))
+# BENCH_ONLY=launch,unlock,bare,handler,alerts: only those parts (all by default).
+only = set(filter(None, os.environ.get("BENCH_ONLY", "launch,unlock,bare,handler,alerts").split(",")))
 PIN = "1357"
 work = tempfile.mkdtemp(prefix="quorix-bench-")
 procs = []
@@ -177,6 +179,9 @@ def stop(pid):
 def settle_and_measure(pid, out):
     time.sleep(3)  # the page's scripts and the engine's first paints
     pids = tree(pid)
+    if os.environ.get("BENCH_SMAPS"):  # to see what the UI process holds
+        n = len(out.get("pss_ui", []))
+        shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(os.environ["BENCH_SMAPS"], f"{os.path.basename(exe_of(pid))}-{n}.smaps"))
     out.setdefault("pss_ui", []).append(pss_kib(pid) / 1024)
     out.setdefault("pss_tree", []).append(sum(pss_kib(p) for p in pids) / 1024)
     out.setdefault("anon_ui", []).append(anonymous_kib(pid) / 1024)
@@ -193,6 +198,10 @@ def settle_and_measure(pid, out):
     out.setdefault("wakeups_hidden", []).append((switches(pid) - before) / idle)
 
 
+def exe_of(pid):
+    return os.readlink(f"/proc/{pid}/exe")
+
+
 def visible(pid):
     """Whether a window of the process is mapped (xdotool reads the window's _NET_WM_PID)."""
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
@@ -200,9 +209,9 @@ def visible(pid):
 
 
 import launch_rows  # noqa: E402  (beside this file)
-launch = launch_rows.run(sys.modules[__name__])
+launch = launch_rows.run(sys.modules[__name__]) if "launch" in only else None
 # BENCH_ONLY=launch: that row alone.
-if os.environ.get("BENCH_ONLY") == "launch":
+if only == {"launch"}:
     launch_rows.report(launch)
     service.terminate()
     service.wait()
@@ -260,42 +269,48 @@ r = {"client": {}, "bare": {}}
 for i in range(runs):
     # Stored sign-in: unlock drawn, the PIN typed, the page's first request; against a bare
     # web view started with the cookie and the page.
-    call("DELETE", "/dev/requests")
-    pid, t = watch(signed, [exe("quorix")], keys=PIN)
-    at = wait_for(first_page_request, 20)
-    if not at:
+    if "unlock" in only:
+        call("DELETE", "/dev/requests")
+        pid, t = watch(signed, [exe("quorix")], keys=PIN)
+        at = wait_for(first_page_request, 20)
+        if not at:
+            stop(pid)
+            failures = json.load(open(os.path.join(signed["XDG_CONFIG_HOME"], "quorix", "ru.quorix.Quorix.bench.json")))
+            sys.exit("bench: the right PIN did not load the cabinet (failed PIN attempts: "
+                     f"{failures.get('pinFailures')}); the client's output: {work}/quorix.log")
+        r["client"].setdefault("unlock_drawn", []).append(t["damage"] - t["start"])
+        r["client"].setdefault("digit_to_page", []).append(at - t["keys"])
+        r["client"].setdefault("cabinet", []).append(t["damage"] - t["start"] + at - t["keys"])
+        settle_and_measure(pid, r["client"])
         stop(pid)
-        failures = json.load(open(os.path.join(signed["XDG_CONFIG_HOME"], "quorix", "ru.quorix.Quorix.bench.json")))
-        sys.exit("bench: the right PIN did not load the cabinet (failed PIN attempts: "
-                 f"{failures.get('pinFailures')}); the client's output: {work}/quorix.log")
-    r["client"].setdefault("unlock_drawn", []).append(t["damage"] - t["start"])
-    r["client"].setdefault("digit_to_page", []).append(at - t["keys"])
-    r["client"].setdefault("cabinet", []).append(t["damage"] - t["start"] + at - t["keys"])
-    settle_and_measure(pid, r["client"])
-    stop(pid)
-    call("DELETE", "/dev/requests")
-    pid, t = watch(bare, [exe("quorix_bench_bare_webkit"), base + "/app", "-"])
-    at = wait_for(first_page_request, 20)
-    if not at:
+    if "bare" in only:
+        call("DELETE", "/dev/requests")
+        pid, t = watch(bare, [exe("quorix_bench_bare_webkit"), base + "/app", "-"])
+        at = wait_for(first_page_request, 20)
+        if not at:
+            stop(pid)
+            sys.exit("bench: the bare web view did not load the page")
+        r["bare"].setdefault("cabinet", []).append(at - t["start"])
+        settle_and_measure(pid, r["bare"])
         stop(pid)
-        sys.exit("bench: the bare web view did not load the page")
-    r["bare"].setdefault("cabinet", []).append(at - t["start"])
-    settle_and_measure(pid, r["bare"])
-    stop(pid)
     # The same bare view taking the page's messages as the bridge does: what the engine
     # itself holds for a registered handler (its script engine in this process).
-    call("DELETE", "/dev/requests")
-    pid, t = watch(dict(bare, BENCH_HANDLER="1"), [exe("quorix_bench_bare_webkit"), base + "/app", "-"])
-    if not wait_for(first_page_request, 20):
+    if "handler" in only:
+        call("DELETE", "/dev/requests")
+        pid, t = watch(dict(bare, BENCH_HANDLER="1"), [exe("quorix_bench_bare_webkit"), base + "/app", "-"])
+        if not wait_for(first_page_request, 20):
+            stop(pid)
+            sys.exit("bench: the bare web view with a handler did not load the page")
+        time.sleep(3)
+        r["bare"].setdefault("pss_ui_handler", []).append(pss_kib(pid) / 1024)
+        r["bare"].setdefault("anon_ui_handler", []).append(anonymous_kib(pid) / 1024)
+        if os.environ.get("BENCH_SMAPS"):
+            shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(os.environ["BENCH_SMAPS"], f"handler-{i}.smaps"))
         stop(pid)
-        sys.exit("bench: the bare web view with a handler did not load the page")
-    time.sleep(3)
-    r["bare"].setdefault("pss_ui_handler", []).append(pss_kib(pid) / 1024)
-    stop(pid)
     print(f"run {i + 1}/{runs} done", file=sys.stderr)
 
 import alert_rows  # noqa: E402  (beside this file)
-alerts = alert_rows.run(sys.modules[__name__])
+alerts = alert_rows.run(sys.modules[__name__]) if "alerts" in only else None
 
 med = {side: {k: statistics.median(v) for k, v in rows.items()} for side, rows in r.items()}
 c, b = med["client"], med["bare"]
@@ -304,15 +319,21 @@ print(f"{'what':44} {'client':>10} {'bare':>10} {'ratio':>7}")
 rows = [("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
         ("  against a bare view with the handler (MiB)", "pss_ui", "pss_ui_handler"),
+        ("  anonymous, against the view with the handler", "anon_ui", "anon_ui_handler"),
         ("PSS, whole tree, cabinet up (MiB)", "pss_tree", "pss_tree"),
         ("  anonymous, UI process (MiB)", "anon_ui", "anon_ui"),
         (f"idle {idle:.0f} s, UI process wake-ups (/s)", "wakeups", "wakeups"),
         (f"idle {idle:.0f} s hidden, UI wake-ups (/s)", "wakeups_hidden", "wakeups_hidden")]
 for label, ck, bk in rows:
+    if ck not in c or bk not in b:
+        continue
     print(f"{label:44} {c[ck]:10.3f} {b[bk]:10.3f} {c[ck] / b[bk] if b[bk] else float('nan'):6.2f}x")
-print(f"  of which: unlock screen drawn {c['unlock_drawn']:.3f} s, last digit -> request {c['digit_to_page']:.3f} s")
-launch_rows.report(launch)
-alert_rows.report(alerts)
+if "unlock_drawn" in c:
+    print(f"  of which: unlock screen drawn {c['unlock_drawn']:.3f} s, last digit -> request {c['digit_to_page']:.3f} s")
+if launch:
+    launch_rows.report(launch)
+if alerts:
+    alert_rows.report(alerts)
 for pid in list(procs):
     stop(pid)
 service.terminate()
