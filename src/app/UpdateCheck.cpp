@@ -42,6 +42,8 @@ void checkUpdate(bool silent, std::weak_ptr<AlertPresenter> alerts, std::shared_
   };
   api::request("/api/app/version", "GET", std::nullopt, std::nullopt,
                [silent, alerts, urls, finish](APIResult reply) {
+                 // The check is the last call a cabinet's start makes; the next call opens it again.
+                 api::closeWhenIdle();
                  using Show = shell::UpdateDecision::Show;
                  auto decision = shell::decideUpdate(reply, silent, api::version(),
                                                      prefs::domain().string(prefs::keys::kSkipVersion));

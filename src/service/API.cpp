@@ -141,6 +141,8 @@ APIResult requestSync(const std::string& path, const std::string& method,
   return APIError{0, "offline", offlineMessage(host)};
 }
 
+void closeWhenIdle() { httptransport::closeWhenIdle(); }
+
 void request(const std::string& path, const std::string& method,
              std::optional<nlohmann::json> body, std::optional<std::string> token,
              std::function<void(APIResult)> done) {

@@ -52,6 +52,10 @@ void request(const std::string& path, const std::string& method,
              std::optional<nlohmann::json> body, std::optional<std::string> token,
              std::function<void(APIResult)> done);
 
+// Lets the HTTP library and what it brought go once no call is under way; the next call
+// opens them again.
+void closeWhenIdle();
+
 // The same call on the calling thread; blocks for up to two attempts of 10 s each (a
 // same-origin redirect stays within its attempt's 10 s). The second attempt, through the
 // system's proxy settings, is made only when the first never reached the service, so a

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "service/ProxyLogins.h"
 #include "service/Redirect.h"
@@ -20,9 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 // libcurl, and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, IDN), are opened
 // by the first request on its worker thread rather than with the program, whose start then
-// loads none of them.
+// loads none of them; closeWhenIdle() lets them go again until the next request.
 struct Curl {
   decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_global_cleanup) globalCleanup = nullptr;
   decltype(&curl_easy_init) easyInit = nullptr;
   decltype(&curl_easy_setopt) setopt = nullptr;
   decltype(&curl_easy_perform) perform = nullptr;
@@ -38,29 +40,78 @@ bool symbol(void* library, const char* name, F& into) {
   return into != nullptr;
 }
 
-// Null when the library is missing: every request then counts as not sent.
-const Curl* loadCurl() {
-  static const Curl* loaded = []() -> const Curl* {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    static Curl c;
-    if (!library || !symbol(library, "curl_global_init", c.globalInit) ||
-        !symbol(library, "curl_easy_init", c.easyInit) || !symbol(library, "curl_easy_setopt", c.setopt) ||
-        !symbol(library, "curl_easy_perform", c.perform) || !symbol(library, "curl_easy_getinfo", c.getinfo) ||
-        !symbol(library, "curl_easy_cleanup", c.cleanup) ||
-        !symbol(library, "curl_slist_append", c.slistAppend) ||
-        !symbol(library, "curl_slist_free_all", c.slistFreeAll)) {
-      std::fprintf(stderr, "quorix: libcurl.so.4 could not be loaded (%s): no request can be sent\n",
-                   library ? "symbols missing" : dlerror());
-      return nullptr;
-    }
-    c.globalInit(CURL_GLOBAL_DEFAULT);
-    return &c;
-  }();
-  return loaded;
+// The open library and the requests using it, under one lock.
+struct Library {
+  std::mutex lock;
+  void* handle = nullptr;
+  Curl table;
+  int inUse = 0;
+  bool closeAsked = false;
+  bool missingSaid = false;
+};
+
+Library& library() {
+  static Library* one = new Library;  // never destroyed: requests may end after main()
+  return *one;
 }
 
-// Only reached once loadCurl() has given the table.
-const Curl& curl() { return *loadCurl(); }
+bool openLibrary(Library& lib) {
+  if (lib.handle) return true;
+  void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  Curl& c = lib.table;
+  if (!handle || !symbol(handle, "curl_global_init", c.globalInit) ||
+      !symbol(handle, "curl_global_cleanup", c.globalCleanup) || !symbol(handle, "curl_easy_init", c.easyInit) ||
+      !symbol(handle, "curl_easy_setopt", c.setopt) || !symbol(handle, "curl_easy_perform", c.perform) ||
+      !symbol(handle, "curl_easy_getinfo", c.getinfo) || !symbol(handle, "curl_easy_cleanup", c.cleanup) ||
+      !symbol(handle, "curl_slist_append", c.slistAppend) ||
+      !symbol(handle, "curl_slist_free_all", c.slistFreeAll)) {
+    if (!lib.missingSaid)
+      std::fprintf(stderr, "quorix: libcurl.so.4 could not be loaded (%s): no request can be sent\n",
+                   handle ? "symbols missing" : dlerror());
+    lib.missingSaid = true;
+    if (handle) dlclose(handle);
+    return false;
+  }
+  c.globalInit(CURL_GLOBAL_DEFAULT);
+  lib.handle = handle;
+  return true;
+}
+
+void closeLibrary(Library& lib) {
+  if (!lib.handle) return;
+  lib.table.globalCleanup();
+  dlclose(lib.handle);
+  lib.handle = nullptr;
+  lib.closeAsked = false;
+}
+
+// Holds the library open for one request.
+class InUse {
+ public:
+  InUse() {
+    Library& lib = library();
+    std::lock_guard hold(lib.lock);
+    if (openLibrary(lib)) {
+      ++lib.inUse;
+      table_ = &lib.table;
+    }
+  }
+  ~InUse() {
+    if (!table_) return;
+    Library& lib = library();
+    std::lock_guard hold(lib.lock);
+    if (--lib.inUse == 0 && lib.closeAsked) closeLibrary(lib);
+  }
+  InUse(const InUse&) = delete;
+  InUse& operator=(const InUse&) = delete;
+  explicit operator bool() const { return table_ != nullptr; }
+
+ private:
+  const Curl* table_ = nullptr;
+};
+
+// Only reached while an InUse holds the library open.
+const Curl& curl() { return library().table; }
 
 struct EasyDeleter {
   void operator()(CURL* h) const { curl().cleanup(h); }
@@ -182,7 +233,8 @@ bool setRoute(CURL* h, const std::string& url, Route route) {
 }  // namespace
 
 Outcome send(const Request& request, Route route, std::chrono::milliseconds timeout) {
-  if (!loadCurl()) return Failure::notSent;
+  InUse held;
+  if (!held) return Failure::notSent;
   Easy easy(curl().easyInit());
   CURL* h = easy.get();
   if (h == nullptr) return Failure::notSent;
@@ -243,6 +295,19 @@ Outcome exchange(Request request, Route route, std::chrono::milliseconds budget)
     request.method = step->method;
     if (!step->keepBody) request.body.reset();
   }
+}
+
+void closeWhenIdle() {
+  Library& lib = library();
+  std::lock_guard hold(lib.lock);
+  lib.closeAsked = true;
+  if (lib.inUse == 0) closeLibrary(lib);
+}
+
+bool isOpen() {
+  Library& lib = library();
+  std::lock_guard hold(lib.lock);
+  return lib.handle != nullptr;
 }
 
 }  // namespace httptransport

@@ -51,4 +51,10 @@ Outcome send(const Request& request, Route route, std::chrono::milliseconds time
 // the first reply counts as noReply: the service has seen the request.
 Outcome exchange(Request request, Route route, std::chrono::milliseconds budget);
 
+// Closes libcurl and the libraries it brought once no request is under way (at once when none
+// is); the next request opens them again.
+void closeWhenIdle();
+// Whether libcurl is open now.
+bool isOpen();
+
 }  // namespace httptransport

@@ -1,8 +1,12 @@
 #include "service/API.h"
+#include "service/HttpTransport.h"
 #include "service/ReplyMapping.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "BuildConfig.h"
@@ -260,6 +264,61 @@ TEST_F(ServiceCall, RequestHandsItsResultToTheMainLoop) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   ASSERT_TRUE(std::holds_alternative<json>(*got));
   EXPECT_EQ(std::get<json>(*got), (json{{"latest", "2.0.0"}}));
+}
+
+// Whether the HTTP library is mapped into this process.
+bool curlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(ServiceCall, TheLibraryLetGoWhenIdleOpensAgainForTheNextCall) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool arrived = false, answer = false;
+  Server server([&](const loopback::Request& req, loopback::Response& res) {
+    if (req.path == "/slow") {
+      std::unique_lock hold(lock);
+      arrived = true;
+      changed.notify_all();
+      changed.wait(hold, [&] { return answer; });
+    }
+    res.set_content(R"({"latest":"2.0.0"})", "application/json");
+  });
+  pointAt(server.origin());
+  auto answered = [](const APIResult& result) {
+    return std::holds_alternative<json>(result) && std::get<json>(result) == json{{"latest", "2.0.0"}};
+  };
+
+  EXPECT_TRUE(answered(api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt)));
+  EXPECT_TRUE(httptransport::isOpen());
+  api::closeWhenIdle();
+  EXPECT_FALSE(httptransport::isOpen());
+  EXPECT_FALSE(curlMapped());  // its pages are gone, not only its handle
+  EXPECT_TRUE(answered(api::requestSync("/api/app/version", "GET", std::nullopt, std::nullopt)));
+
+  // Asked while a call is under way: the call ends as it would, then the library goes.
+  std::optional<APIResult> slow;
+  std::thread call([&] { slow = api::requestSync("/slow", "GET", std::nullopt, std::nullopt); });
+  {
+    std::unique_lock hold(lock);
+    changed.wait(hold, [&] { return arrived; });
+  }
+  api::closeWhenIdle();
+  EXPECT_TRUE(httptransport::isOpen());
+  {
+    std::lock_guard hold(lock);
+    answer = true;
+  }
+  changed.notify_all();
+  call.join();
+  ASSERT_TRUE(slow);
+  EXPECT_TRUE(answered(*slow));
+  EXPECT_FALSE(httptransport::isOpen());
+  EXPECT_EQ(server.seen().size(), 3u);
 }
 
 }  // namespace
