@@ -28,6 +28,7 @@
 #include "platform/core/ScreenReaderPresence.h"
 #include "platform/core/StatusIcon.h"
 #include "platform/core/UrlLauncher.h"
+#include "platform/linux/ProcessHeap.h"
 #include "engine/CabinetEngine.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
@@ -329,7 +330,8 @@ void AppDelegate::startCabinet() {
   updateMenu();
   MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) {
     self.showSetupIfNeeded(guarded(self.weak_from_this(), [](AppDelegate& shell) {
-      update::checkUpdate(true, shell.dialogs_, shell.platform().urls);
+      // The start is over then: what only it needed of the program's code can go.
+      update::checkUpdate(true, shell.dialogs_, shell.platform().urls, [] { desktop::giveBackStartupCode(); });
     }));
   }));
 }

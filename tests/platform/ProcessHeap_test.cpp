@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TempHome.h"
 
 namespace {
 
@@ -29,6 +39,54 @@ TEST(ProcessHeap, EveryFrameSizedBufferIsMappedAndGivenBack) {
     free(pixels);
     EXPECT_EQ(mappedBlocks(), before) << "frame " << frame;
   }
+}
+
+// The resident kilobytes of the mapping that starts at `at`, from /proc/self/smaps.
+long residentKib(const void* at) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::ostringstream start;
+  start << std::hex << reinterpret_cast<uintptr_t>(at) << "-";
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    if (line.find('-') != std::string::npos && line.find(' ') > line.find('-') && std::isxdigit(line[0]))
+      inside = line.rfind(start.str(), 0) == 0;
+    else if (inside && line.rfind("Rss:", 0) == 0)
+      return std::stol(line.substr(4));
+  }
+  return -1;
+}
+
+// A file named as the engine module stands in for it: its read pages leave the process, and
+// reading them again gives the same bytes.
+TEST(ProcessHeap, TheStartupFilesPagesLeaveAndComeBackWhenRead) {
+  const auto dir = TempHome::makeDir("pages");
+  const auto path = dir / "libquorix-engine.so";
+  constexpr size_t kBytes = 4 << 20;
+  {
+    std::string bytes(kBytes, '\0');
+    for (size_t i = 0; i < kBytes; ++i) bytes[i] = static_cast<char>(i * 7);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::fsync(fd);  // clean pages, as a library's are
+  void* mapped = ::mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const auto* bytes = static_cast<const volatile unsigned char*>(mapped);
+  unsigned sum = 0;
+  for (size_t i = 0; i < kBytes; i += 4096) sum += bytes[i];
+  ASSERT_GE(residentKib(mapped), 4000);
+
+  desktop::giveBackStartupCode();
+  EXPECT_LT(residentKib(mapped), 400);
+  unsigned again = 0;
+  for (size_t i = 0; i < kBytes; i += 4096) again += bytes[i];
+  EXPECT_EQ(again, sum);
+  EXPECT_GE(residentKib(mapped), 4000);
+  ::munmap(mapped, kBytes);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
