@@ -53,6 +53,10 @@ class Journey : public testing::Test {
   }
   void signInWithNewPin(const std::string& pin) {
     client->start();
+    signInOnScreen(pin);
+  }
+  // The same from the sign-in screen of a running client.
+  void signInOnScreen(const std::string& pin) {
     waitForFocusedField();
     ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
     std::string code;

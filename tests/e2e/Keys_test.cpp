@@ -331,6 +331,29 @@ TEST_F(Keys, SignOutFromTheMenuWhileTheServiceIsDown) {
   waitForFocusedField();
 }
 
+// What the cabinet's start let go (the sign-in screens, the HTTP library after the update
+// check) comes back for a second sign-in in the same run, and its update check is made again.
+TEST_F(Keys, SignOutFromTheCabinetAndSignInAgain) {
+  client->defaults({"write", "launchAsked", "-bool", "true"});  // no setup card before the check
+  signInWithNewPin("2468");
+  auto versionChecks = [&] {
+    int n = 0;
+    const auto log = service->get("/dev/requests");
+    for (const auto& r : log["requests"])
+      if (r.value("path", "") == "/api/app/version") ++n;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return versionChecks() == 1; }, 20)) << service->get("/dev/requests").dump();
+  client->activateAction("logout");
+  ASSERT_FALSE(activeQuestion(client->pid()).empty());
+  client->pressHere("Return");  // "Выйти"
+  ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(client->dataDir() / "token"); }, 10));
+  signInOnScreen("1357");
+  EXPECT_TRUE(waitFor([&] { return versionChecks() == 2; })) << service->get("/dev/requests").dump();
+  client->remove("window.png");
+  ASSERT_TRUE(waitFor([&] { return isPng("window.png"); }));
+}
+
 TEST_F(Keys, EscapeOnTheSignOutQuestionKeepsTheOperatorSignedIn) {
   signInWithNewPin("2468");
   client->activateAction("logout");
