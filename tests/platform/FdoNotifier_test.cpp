@@ -50,6 +50,21 @@ TEST(FdoNotifier, AVisitorsNotificationNamesTheProgramEntryCategoryAndActions) {
   EXPECT_EQ(server.calls()[2].body, "Сессия закончилась — войдите снова");
 }
 
+// A conversation that writes faster than the service answers: only its latest waits.
+TEST(FdoNotifier, NotificationsWaitingForTheServiceKeepOnlyTheLatestOfAnId) {
+  PrivateBus bus;
+  FakeNotificationServer server(bus.address());
+  FdoNotifier notifier(identity(), nullptr, bus.address());
+  for (int i = 1; i <= 5; ++i) notifier.post({"#/dialogs/7", "Анна", "раз " + std::to_string(i), "#/dialogs/7", true});
+  notifier.post({"#/dialogs/8", "Борис", "два", "#/dialogs/8", true});
+  notifier.post({"#/dialogs/7", "Анна", "раз 6", "#/dialogs/7", true});
+  ASSERT_TRUE(pumpUntil([&] { return server.calls().size() >= 2; }));
+  pumpUntil([] { return false; }, 0.3);
+  ASSERT_EQ(server.calls().size(), 2u);
+  EXPECT_EQ(server.calls()[0].body, "раз 6");
+  EXPECT_EQ(server.calls()[1].body, "два");
+}
+
 TEST(FdoNotifier, ClicksAndAnswersComeBackByTheClientsId) {
   PrivateBus bus;
   FakeNotificationServer server(bus.address());

@@ -209,7 +209,14 @@ FdoNotifier::FdoNotifier(Identity identity, std::shared_ptr<Notifier> fallback, 
 FdoNotifier::~FdoNotifier() { state_->stop(); }
 
 void FdoNotifier::post(const Notification& notification) {
-  state_->queue.push_back(notification);
+  // One waiting per id: the service would only put the later one in the earlier one's place, and
+  // a conversation writing faster than the service answers must not grow the queue.
+  auto& queue = state_->queue;
+  auto same = std::find_if(queue.begin(), queue.end(), [&](const Notification& q) { return q.id == notification.id; });
+  if (same != queue.end())
+    *same = notification;
+  else
+    queue.push_back(notification);
   state_->pump();
 }
 
