@@ -6,10 +6,13 @@
 // (built hidden at start, its label set to the message's text; a click hides it): the page's
 // and the engine's own cost of a post, for the popup row. With BENCH_HANDLER=1 the page's
 // messages are only taken, as the client's bridge takes them: the engine's own cost of a
-// registered handler, for the memory row.
+// registered handler, for the memory row. With BENCH_JS_FILE=PATH, SIGUSR1 runs the script in
+// that file in the page (the frame-rate row drives the page's animation from outside).
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -68,6 +71,14 @@ static void takeMessages(WebKitUserContentManager* content) {
   webkit_user_content_manager_register_script_message_handler(content, "quorix", NULL);
 }
 
+static gboolean runScript(gpointer view) {
+  char* script = NULL;
+  if (g_file_get_contents(getenv("BENCH_JS_FILE"), &script, NULL, NULL))
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script, -1, NULL, NULL, NULL, NULL, NULL);
+  g_free(script);
+  return G_SOURCE_CONTINUE;
+}
+
 static void activate(GtkApplication* app, gpointer data) {
   (void)data;
   WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
@@ -89,6 +100,7 @@ static void activate(GtkApplication* app, gpointer data) {
                                                         gtk_named_action_new("window.close")));
   gtk_widget_add_controller(window, keys);
   gtk_window_present(GTK_WINDOW(window));
+  if (getenv("BENCH_JS_FILE")) g_unix_signal_add(SIGUSR1, runScript, view);
   GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, NULL);
   SoupCookie* cookie = soup_cookie_new("quorix_sid", token, uri ? g_uri_get_host(uri) : "127.0.0.1", "/", -1);
   if (uri) g_uri_unref(uri);

@@ -20,8 +20,11 @@ import urllib.request
 build = sys.argv[1]
 runs = int(os.environ.get("BENCH_RUNS", "7"))
 idle = float(os.environ.get("BENCH_IDLE", "10"))
-# BENCH_ONLY=launch,unlock,bare,handler,alerts: only those parts (all by default).
-only = set(filter(None, os.environ.get("BENCH_ONLY", "launch,unlock,bare,handler,alerts").split(",")))
+# BENCH_ONLY=launch,unlock,bare,handler,alerts,fps: only those parts (all by default).
+only = set(filter(None, os.environ.get("BENCH_ONLY", "launch,unlock,bare,handler,alerts,fps").split(",")))
+# BENCH_RENDERER=gl|ngl|cairo|vulkan: GTK's renderer for the client and the bare programs alike.
+if os.environ.get("BENCH_RENDERER"):
+    os.environ["GSK_RENDERER"] = os.environ["BENCH_RENDERER"]
 PIN = "1357"
 work = tempfile.mkdtemp(prefix="quorix-bench-")
 procs = []
@@ -311,10 +314,12 @@ for i in range(runs):
 
 import alert_rows  # noqa: E402  (beside this file)
 alerts = alert_rows.run(sys.modules[__name__]) if "alerts" in only else None
+import frame_rows  # noqa: E402
+frames = frame_rows.run(sys.modules[__name__], runs) if "fps" in only else None
 
 med = {side: {k: statistics.median(v) for k, v in rows.items()} for side, rows in r.items()}
 c, b = med["client"], med["bare"]
-print(f"medians of {runs} alternating runs")
+print(f"medians of {runs} alternating runs" + (f", GSK_RENDERER={os.environ['GSK_RENDERER']}" if os.environ.get("GSK_RENDERER") else ""))
 print(f"{'what':44} {'client':>10} {'bare':>10} {'ratio':>7}")
 rows = [("stored sign-in -> page's first request (s)", "cabinet", "cabinet"),
         ("PSS, UI process, cabinet up (MiB)", "pss_ui", "pss_ui"),
@@ -334,6 +339,8 @@ if launch:
     launch_rows.report(launch)
 if alerts:
     alert_rows.report(alerts)
+if frames:
+    frame_rows.report(frames)
 for pid in list(procs):
     stop(pid)
 service.terminate()
