@@ -264,6 +264,9 @@ if not wait_for(lambda: os.path.exists(os.path.join(data, "pin")), 10) or not wa
 time.sleep(2)
 stop(pid)
 defaults(signed, "delete", "debugDir")
+# The first-run card (launch at login) was answered once, as on an operator's machine: the
+# timed starts show the cabinet itself, not the card over it.
+defaults(signed, "write", "launchAsked", "-bool", "true")
 token = open(os.path.join(data, "token")).read()
 
 bare = home_env("bare")
