@@ -4,7 +4,10 @@ The cabinet page (client unlocked, or the bare web view) is given the same anima
 outside: a square moved on every requestAnimationFrame for BENCH_FPS_SECONDS (5). The page
 counts its frames and reports the rate with a request the service logs (`GET /app/bench-fps/N`);
 meanwhile quorix_bench_damagecount counts the pictures the window itself gets on a second X
-connection, so the row says both what the page got and whether the window kept up."""
+connection, so the row says both what the page got and whether the window kept up; and the
+UI process's processor time and wake-ups over the animation. The client runs with its
+self-test folder here (the script goes in through it), which adds a picture of the page a
+second."""
 import os
 import re
 import statistics
@@ -36,21 +39,38 @@ def window_of(pid):
     return ids[0] if ids else None
 
 
+def cpu_seconds(pid):
+    try:
+        stat = open(f"/proc/{pid}/stat").read()
+    except OSError:
+        return 0.0
+    fields = stat[stat.rfind(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def measure(b, pid, start):
-    """Starts the animation with `start()`, counts the window's pictures meanwhile."""
+    """Starts the animation with `start()`, counts the window's pictures meanwhile; gives the
+    page's frames, the window's pictures, processor seconds and wake-ups, each a second."""
     window = window_of(pid)
     if not window:
         raise SystemExit(f"bench: no window of {pid} for the frame-rate row")
     b.call("DELETE", "/dev/requests")
     counter = subprocess.Popen([b.exe("quorix_bench_damagecount"), window, str(SECONDS)],
                                stdout=subprocess.PIPE, text=True)
+    cpu, switched = cpu_seconds(pid), b.switches(pid)
     start()
     out = counter.communicate(timeout=SECONDS + 10)[0]
+    cpu, switched = cpu_seconds(pid) - cpu, b.switches(pid) - switched
     frames = int(dict(kv.split("=") for kv in out.split())["frames"])
     fps = b.wait_for(lambda: reported(b), 10)
     if fps is None:
         raise SystemExit("bench: the page did not report its frame rate")
-    return fps, frames / SECONDS
+    return fps, frames / SECONDS, cpu / SECONDS, switched / SECONDS
+
+
+def keep(side, measured):
+    for key, value in zip(("page", "window", "cpu", "wakeups"), measured):
+        side.setdefault(key, []).append(value)
 
 
 def run(b, runs):
@@ -64,9 +84,7 @@ def run(b, runs):
             b.stop(pid)
             raise SystemExit("bench: the client did not load the cabinet")
         time.sleep(3)
-        page, window = measure(b, pid, lambda: b.send(f"js:{SCRIPT}\n"))
-        out["client"].setdefault("page", []).append(page)
-        out["client"].setdefault("window", []).append(window)
+        keep(out["client"], measure(b, pid, lambda: b.send(f"js:{SCRIPT}\n")))
         b.stop(pid)
 
         b.call("DELETE", "/dev/requests")
@@ -77,9 +95,7 @@ def run(b, runs):
             b.stop(pid)
             raise SystemExit("bench: the bare web view did not load the page")
         time.sleep(3)
-        page, window = measure(b, pid, lambda: os.kill(pid, 10))  # SIGUSR1: run the script
-        out["bare"].setdefault("page", []).append(page)
-        out["bare"].setdefault("window", []).append(window)
+        keep(out["bare"], measure(b, pid, lambda: os.kill(pid, 10)))  # SIGUSR1: run the script
         b.stop(pid)
     b.defaults(b.signed, "delete", "debugDir")
     return out
@@ -89,5 +105,7 @@ def report(result):
     c = {k: statistics.median(v) for k, v in result["client"].items()}
     r = {k: statistics.median(v) for k, v in result["bare"].items()}
     for label, key in (("page animation, frames the page got (/s)", "page"),
-                       ("  pictures the window got meanwhile (/s)", "window")):
+                       ("  pictures the window got meanwhile (/s)", "window"),
+                       ("  UI process's processor meanwhile (s/s)", "cpu"),
+                       ("  UI process's wake-ups meanwhile (/s)", "wakeups")):
         print(f"{label:44} {c[key]:10.3f} {r[key]:10.3f} {c[key] / r[key] if r[key] else float('nan'):6.2f}x")

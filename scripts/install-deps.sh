@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build ccache
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libx11-dev libxdamage-dev libxtst-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libepoxy-dev libx11-dev libxdamage-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good

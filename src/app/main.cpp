@@ -9,10 +9,12 @@
 #include "app/rules/CommandLine.h"
 #include "app/rules/DesktopIdentity.h"
 #include "app/rules/DisplayBackend.h"
+#include "app/rules/Renderer.h"
 #include "app/rules/ShellRules.h"
 #include "platform/core/Translation.h"
 #include "platform/linux/DesktopPlatform.h"
 #include "platform/linux/DesktopWindowSystem.h"
+#include "platform/linux/GlProbe.h"
 #include "platform/linux/ProcessHeap.h"
 #include "platform/linux/X11Window.h"
 #include "service/API.h"
@@ -50,6 +52,14 @@ int main(int argc, char** argv) {
   std::shared_ptr<AppDelegate> delegate;
   app->signal_startup().connect([&] {
     x11::setProgramClass(shell::kWindowClass);
+    // The renderer before the first window is realized: Cairo where the GL is the processor's.
+    GdkDisplay* display = gdk_display_get_default();
+    auto renderer = shell::rendererFor(g_getenv("GSK_RENDERER"), [display]() -> std::optional<shell::GlStrings> {
+      auto gl = desktop::probeGl(display);
+      if (!gl) return std::nullopt;
+      return shell::GlStrings{gl->vendor, gl->renderer};
+    });
+    if (renderer && display) desktop::useRenderer(display, *renderer);
     WindowSystem::install(std::make_shared<DesktopWindowSystem>());
     // Every profile's alerts point at the one installed entry.
     auto resource = [](const std::string& name) {

@@ -83,6 +83,12 @@ void SelfTest::run(const std::string& line) {
       write("js.txt", g_type_name(type));
       break;
     }
+    case Kind::renderer: {
+      // The class of GSK's renderer that draws the window (GskCairoRenderer, GskGLRenderer, …).
+      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window_->gobj()));
+      write("js.txt", renderer ? G_OBJECT_TYPE_NAME(renderer) : "none");
+      break;
+    }
     case Kind::texts:
       write("js.txt", texts());
       break;

@@ -50,6 +50,7 @@ const SelfTestMatchedCase kSelfTestMatchedCases[] = {
     {"window", {Kind::toggleWindow, ""}},
     {"hide", {Kind::hide, ""}},
     {"responder", {Kind::responder, ""}},
+    {"renderer", {Kind::renderer, ""}},
     {"texts", {Kind::texts, ""}},
     {"lock", {Kind::action, "lock"}},
     {"state\r\nhide\r\n", {Kind::action, "state\r\nhide\r\n"}}

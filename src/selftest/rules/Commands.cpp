@@ -36,6 +36,7 @@ Command parse(const std::string& line) {
   if (line == "window") return {Kind::toggleWindow, {}};
   if (line == "hide") return {Kind::hide, {}};
   if (line == "responder") return {Kind::responder, {}};
+  if (line == "renderer") return {Kind::renderer, {}};
   if (line == "texts") return {Kind::texts, {}};
   return {Kind::action, line};
 }

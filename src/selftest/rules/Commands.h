@@ -11,7 +11,7 @@ namespace selftest {
 std::vector<std::string> splitLines(const std::string& text);
 
 struct Command {
-  enum class Kind { type, popupText, keyReturn, js, state, toggleWindow, hide, responder, texts, action };
+  enum class Kind { type, popupText, keyReturn, js, state, toggleWindow, hide, responder, renderer, texts, action };
   Kind kind;
   std::string argument;  // the text after the prefix, or the whole line for an action
   bool operator==(const Command&) const = default;
