@@ -20,8 +20,10 @@ import urllib.request
 build = sys.argv[1]
 runs = int(os.environ.get("BENCH_RUNS", "7"))
 idle = float(os.environ.get("BENCH_IDLE", "10"))
-# BENCH_ONLY=launch,unlock,bare,handler,alerts,fps: only those parts (all by default).
-only = set(filter(None, os.environ.get("BENCH_ONLY", "launch,unlock,bare,handler,alerts,fps").split(",")))
+# BENCH_ONLY=launch,unlock,bare,handler,alerts,fps,peers: only those parts (all by default).
+only = set(filter(None, os.environ.get("BENCH_ONLY", "launch,unlock,bare,handler,alerts,fps,peers").split(",")))
+if os.environ.get("BENCH_PEERS") == "0":  # without Chromium and GNOME Web
+    only.discard("peers")
 # BENCH_RENDERER=gl|ngl|cairo|vulkan: GTK's renderer for the client and the bare programs alike.
 if os.environ.get("BENCH_RENDERER"):
     os.environ["GSK_RENDERER"] = os.environ["BENCH_RENDERER"]
@@ -316,7 +318,13 @@ for i in range(runs):
     print(f"run {i + 1}/{runs} done", file=sys.stderr)
 
 import alert_rows  # noqa: E402  (beside this file)
+# Chromium's and GNOME Web's page rows before the alert rows (the page as quiet as above),
+# their soak after them (on that soak's conversations).
+import peer_rows  # noqa: E402
+peers = peer_rows.run(sys.modules[__name__]) if "peers" in only else None
 alerts = alert_rows.run(sys.modules[__name__]) if "alerts" in only else None
+if peers:
+    peer_rows.soaks(sys.modules[__name__], peers)
 import frame_rows  # noqa: E402
 frames = frame_rows.run(sys.modules[__name__], runs) if "fps" in only else None
 
@@ -344,6 +352,8 @@ if alerts:
     alert_rows.report(alerts)
 if frames:
     frame_rows.report(frames)
+if peers:
+    peer_rows.report(peers)
 for pid in list(procs):
     stop(pid)
 service.terminate()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
-# Uses sudo only when not root; skips what is already installed.
+# Uses sudo only when not root; skips what is already installed. --bench: also what the
+# benchmark runs (scripts/bench.sh calls it so when one is missing).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build ccache
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libepoxy-dev libx11-dev libxdamage-dev libxtst-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libx11-dev libxdamage-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-4-media-gstreamer gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -21,6 +22,12 @@ packages=(
   xfce4-panel xfconf  # a real panel for the status icon's end-to-end test (same names on 12 and 13)
   nginx tinyproxy iproute2 libsecret-1-dev gnome-keyring libsecret-tools  # the TLS front, the proxy and the secret store of the network tests
 )
+
+# scripts/bench.sh also runs the browsers an operator would use instead (`--bench`); the test
+# command does not, so CI does not download them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(chromium epiphany-browser)
+fi
 
 # scripts/fuzz.sh also needs clang with libFuzzer and the sanitizer runtimes.
 if [ -n "${QUORIX_FUZZ_PACKAGES:-}" ]; then
