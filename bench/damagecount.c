@@ -8,7 +8,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/select.h>
 
 #include "watch_common.h"
 
@@ -26,17 +25,7 @@ int main(int argc, char** argv) {
   const double start = now();
   double last = 0;
   long frames = 0;
-  int fd = ConnectionNumber(d);
-  for (;;) {
-    while (!XPending(d)) {
-      double left = start + seconds - now();
-      if (left <= 0) goto done;
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(fd, &set);
-      struct timeval tv = {(time_t)left, (suseconds_t)((left - (time_t)left) * 1e6)};
-      select(fd + 1, &set, NULL, NULL, &tv);
-    }
+  while (waitForEvent(d, start + seconds)) {
     XEvent e;
     XNextEvent(d, &e);
     if (e.type != damageEvent + XDamageNotify) continue;
@@ -46,7 +35,6 @@ int main(int argc, char** argv) {
     if (at - last > 0.004) ++frames;
     last = at;
   }
-done:
   printf("frames=%ld seconds=%.3f\n", frames, now() - start);
   XDamageDestroy(d, damage);
   XCloseDisplay(d);

@@ -15,7 +15,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -79,20 +78,11 @@ int main(int argc, char** argv) {
 
   Window mapped = 0;
   double mapAt = 0, damageAt = 0;
-  int fd = ConnectionNumber(d);
   while (!damageAt) {
-    while (!XPending(d)) {
-      double left = start + timeout - now();
-      if (left <= 0) {
-        fprintf(stderr, "xwatch: no window drawn in %.0f s\n", timeout);
-        printf("pid=%d\n", (int)pid);
-        return 1;
-      }
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(fd, &set);
-      struct timeval tv = {(time_t)left, (suseconds_t)((left - (time_t)left) * 1e6)};
-      select(fd + 1, &set, NULL, NULL, &tv);
+    if (!waitForEvent(d, start + timeout)) {
+      fprintf(stderr, "xwatch: no window drawn in %.0f s\n", timeout);
+      printf("pid=%d\n", (int)pid);
+      return 1;
     }
     XEvent e;
     XNextEvent(d, &e);
