@@ -28,7 +28,6 @@
 #include "platform/core/ScreenReaderPresence.h"
 #include "platform/core/StatusIcon.h"
 #include "platform/core/UrlLauncher.h"
-#include "platform/linux/ProcessHeap.h"
 #include "engine/CabinetEngine.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestBindings.h"
@@ -331,7 +330,7 @@ void AppDelegate::startCabinet() {
   MainLoop::current().post(guarded(weak_from_this(), [](AppDelegate& self) {
     self.showSetupIfNeeded(guarded(self.weak_from_this(), [](AppDelegate& shell) {
       // The start is over then: what only it needed of the program's code can go.
-      update::checkUpdate(true, shell.dialogs_, shell.platform().urls, [] { desktop::giveBackStartupCode(); });
+      update::checkUpdate(true, shell.dialogs_, shell.platform().urls, shell.platform().startupOver);
     }));
   }));
 }

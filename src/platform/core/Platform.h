@@ -29,4 +29,5 @@ struct Platform {
   std::shared_ptr<StatusIcon> statusIcon;                // the icon in the panel's status area
   std::shared_ptr<ScreenReaderPresence> reader;          // when a screen reader listens
   std::function<void()> beep;                            // the system alert sound
+  std::function<void()> startupOver;                     // once the cabinet is up: lets go of what only the start needed
 };

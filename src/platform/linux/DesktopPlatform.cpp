@@ -16,6 +16,7 @@
 #include "platform/linux/FprintdBiometrics.h"
 #include "platform/linux/GioNotifier.h"
 #include "platform/linux/GioUrlLauncher.h"
+#include "platform/linux/ProcessHeap.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/UnityLauncherBadge.h"
 #include "platform/linux/WindowActivation.h"
@@ -88,6 +89,7 @@ Platform makePlatform(Glib::RefPtr<Gio::Application> app, const std::string& app
         desktopsettings::launchFirst(desktopsettings::autostartSettings(desktopsettings::currentDesktop()));
       }));
   platform.desktopLock = std::make_shared<DBusDesktopLock>();
+  platform.startupOver = [] { giveBackStartupCode(); };
   platform.beep = [] {
     if (auto display = Gdk::Display::get_default()) display->beep();
   };
