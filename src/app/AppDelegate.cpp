@@ -79,7 +79,10 @@ void AppDelegate::launch() {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   mainWindow_->activated.connect([weak] {
     // Coming to the front is when a setup step may have become needed.
-    MainLoop::current().post(guarded(weak, [](AppDelegate& self) { self.showSetupIfNeeded(); }));
+    MainLoop::current().post(guarded(weak, [](AppDelegate& self) {
+      self.showSetupIfNeeded();
+      self.refocusSecretForReader();
+    }));
   });
   makeOverlaysAndAlerts();
   watchForLocking();
@@ -129,8 +132,22 @@ void AppDelegate::makeOverlaysAndAlerts() {
 // A reader that has just come, or that met this program only now, has missed the focus that
 // told what the screen is: it is given again, a moment later, as the operator left it.
 void AppDelegate::readerArrived() {
-  if (refocusTimer_) refocusTimer_->cancel();
-  refocusTimer_ = MainLoop::current().after(kRefocusDelay, guarded(weak_from_this(), [](AppDelegate& self) {
+  readerListens_ = true;
+  refocusSoon(refocusTimer_, kRefocusDelay);
+}
+
+// A reader may take a window's activation after the focus inside it and then stand on the
+// window itself, where it echoes each key: while a PIN or password is in the focus, the focus
+// is given again after every activation, so the reader is back on the secret field.
+void AppDelegate::refocusSecretForReader() {
+  if (!readerListens_ || !mainWindow_) return;
+  Gtk::Widget* focus = window().get_focus();
+  if (focus && gtk_widget_get_ancestor(focus->gobj(), GTK_TYPE_PASSWORD_ENTRY)) refocusSoon(secretRefocusTimer_, kSecretRefocusDelay);
+}
+
+void AppDelegate::refocusSoon(std::shared_ptr<Timer>& timer, double delay) {
+  if (timer) timer->cancel();
+  timer = MainLoop::current().after(delay, guarded(weak_from_this(), [](AppDelegate& self) {
     if (!self.mainWindow_) return;
     Gtk::Window& window = self.window();
     Gtk::Widget* focus = window.get_focus();

@@ -110,6 +110,9 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   // The first screen is drawn: time for the web engine, then for what waits for it.
   void firstFrameDrawn();
   void readerArrived();
+  void refocusSecretForReader();
+  // The focus taken away and given back, so that a listening reader says where it is.
+  void refocusSoon(std::shared_ptr<Timer>& timer, double delay);
   void connectStatusIcon();
   // «Ответить…» in the status icon's menu while a card waits on the popup and no PIN is up.
   void offerStatusReply();
@@ -136,8 +139,10 @@ class AppDelegate : public CabinetDelegate, public std::enable_shared_from_this<
   bool notificationsPostponed_ = false;  // "Не сейчас" on the notifications step, no service there
   enum class Engine { notAsked, loading, ready };  // ready: loaded, or its first screen drawn
   Engine engine_ = Engine::notAsked;
-  std::shared_ptr<Timer> refocusTimer_;
+  std::shared_ptr<Timer> refocusTimer_, secretRefocusTimer_;
+  bool readerListens_ = false;
   std::unique_ptr<SettingsWindow> settingsWindow_;
   std::unique_ptr<Gtk::Window> shortcutsWindow_;
   static constexpr double kRefocusDelay = 0.5;
+  static constexpr double kSecretRefocusDelay = 0.1;
 };

@@ -80,6 +80,20 @@ class Orca {
         },
         seconds);
   }
+  // What Orca stands on now, from its own record («[password text | name]»); empty when nothing.
+  std::string locus() const {
+    const std::string text = files::read(log_).value_or("");
+    size_t at = std::string::npos;
+    for (const char* tag : {"Changing locusOfFocus from ", "Changing locus of focus from ", "(being cleared)"}) {
+      size_t found = text.rfind(tag);
+      if (found != std::string::npos && (at == std::string::npos || found > at)) at = found;
+    }
+    if (at == std::string::npos || text.compare(at, 15, "(being cleared)") == 0) return {};
+    const size_t notify = text.find("Notify:", at);
+    const size_t to = notify == std::string::npos ? notify : text.rfind(" to ", notify);
+    if (to == std::string::npos || to < at) return {};
+    return text.substr(to + 4, notify - to - 4);
+  }
   std::string transcript(size_t mark = 0) const {
     std::string out;
     for (const auto& line : since(mark)) out += "  «" + line + "»\n";

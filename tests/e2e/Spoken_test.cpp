@@ -36,6 +36,12 @@ class Spoken : public e2e::AccessibleJourney {
   void expectSaid(const std::string& part, size_t mark, double seconds = 15) {
     EXPECT_TRUE(orca->waitToSay(part, mark, seconds)) << "never said «" << part << "»; said:\n" << orca->transcript(mark);
   }
+  // The operator types once the reader has said the field and stands on it: a reader left on
+  // the window would echo each key.
+  void expectTheReaderOnThePin() {
+    EXPECT_TRUE(waitFor([&] { return contains(orca->locus(), "password text"); }, 10))
+        << "the reader stands on «" << orca->locus() << "»; said:\n" << orca->transcript();
+  }
   void signInUpToThePin() {
     ASSERT_TRUE(client->send("type:operator@example.com\nkey:return\n"));
     std::string code;
@@ -62,11 +68,13 @@ TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   expectSaid("Код из письма на operator@example.com, 6 цифр", mark);
   expectSaid("Придумайте ПИН-код, 4 цифры password text", mark);
   const size_t typing = orca->mark();
+  expectTheReaderOnThePin();
   typeKeys(pin.substr(0, 3));
   expectSaid("Введено 3 из 4", typing);
   typeKeys(pin.substr(3));
   waitForStep("Повторите ПИН-код");
   expectSaid("Повторите ПИН-код, 4 цифры password text", typing);
+  expectTheReaderOnThePin();
   typeKeys(pin);
   waitForCabinet();
 
@@ -75,6 +83,24 @@ TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   client->start();
   waitForStep("Введите ПИН-код");
   expectSaid("Введите ПИН-код для operator@example.com, 4 цифры password text", mark, 20);
+  // Off to another program and back with Alt+Tab: the reader is on the field again, not on
+  // the window, and says it.
+  e2e::XScreen x(desktop->env());
+  const auto main = x.windows(client->pid());
+  ASSERT_FALSE(main.empty());
+  e2e::Child other({"/usr/bin/xmessage", "-title", "Another program", "-geometry", "300x200+0+0", "Another program"}, {},
+                   home / "other.log");
+  ASSERT_TRUE(waitFor([&] { return !x.windowsNamed("^Another program$").empty(); }));
+  const unsigned long otherWindow = x.windowsNamed("^Another program$").front();
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == otherWindow; }, 10));
+  client->press("BackSpace");
+  e2e::Client::pressHere("alt+Tab");
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == otherWindow; }, 10));
+  mark = orca->mark();
+  e2e::Client::pressHere("alt+Tab");
+  ASSERT_TRUE(waitFor([&] { return x.activeWindow() == main.front(); }, 10));
+  expectSaid("Введите ПИН-код для operator@example.com, 4 цифры password text", mark);
+  expectTheReaderOnThePin();
   typeKeys(pin);
   waitForCabinet();
   expectSaid("Кабинет", mark, 20);
@@ -261,3 +287,5 @@ TEST_F(Spoken, AVisitorsMessageIsHeardAndAnsweredFromTheKeyboard) {
 }
 
 }  // namespace
+
+
