@@ -142,7 +142,8 @@ void AppDelegate::readerArrived() {
 void AppDelegate::refocusSecretForReader() {
   if (!readerListens_ || !mainWindow_) return;
   Gtk::Widget* focus = window().get_focus();
-  if (focus && gtk_widget_get_ancestor(focus->gobj(), GTK_TYPE_PASSWORD_ENTRY)) refocusSoon(secretRefocusTimer_, kSecretRefocusDelay);
+  if (focus && gtk_widget_get_ancestor(focus->gobj(), GTK_TYPE_PASSWORD_ENTRY))
+    refocusSoon(secretRefocusTimer_, kSecretRefocusDelay);
 }
 
 void AppDelegate::refocusSoon(std::shared_ptr<Timer>& timer, double delay) {

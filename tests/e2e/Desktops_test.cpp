@@ -29,7 +29,6 @@ unsigned long mainWindow(const e2e::XScreen& x, pid_t pid) {
 class Desktops : public e2e::Journey {
  public:
   void TearDown() override {
-    other.reset();
     client.reset();
     compositor.reset();
     Journey::TearDown();
@@ -46,21 +45,6 @@ class Desktops : public e2e::Journey {
     ASSERT_TRUE(waitFor([&] { return isPng("popup.png"); })) << "no popup";
     ASSERT_TRUE(waitFor([&] { return desktop->shownCount() >= 1; })) << "no notification";
   }
-  // Another program's window, activated as the operator does when turning to it.
-  unsigned long startAnotherProgram(const e2e::XScreen& x, const std::map<std::string, std::string>& env) {
-    other = std::make_unique<e2e::Child>(
-        std::vector<std::string>{"/usr/bin/xmessage", "-title", "Another program", "-geometry", "700x500+0+0",
-                                 "Another program"},
-        env, home / "other.log");
-    unsigned long window = 0;
-    waitFor([&] {
-      auto found = x.windowsNamed("^Another program$");
-      window = found.empty() ? 0 : found.front();
-      return window != 0;
-    });
-    if (window) x.activate(window);
-    return window;
-  }
   void expectFloating(const e2e::XScreen& x, unsigned long popup) {
     const std::string states = x.property(popup, "_NET_WM_STATE");
     for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"})
@@ -70,7 +54,6 @@ class Desktops : public e2e::Journey {
   }
 
   std::unique_ptr<e2e::Compositor> compositor;
-  std::unique_ptr<e2e::Child> other;
 };
 
 // GNOME's Wayland session offers X11 through XWayland: the client runs there, so the popup is
@@ -97,7 +80,7 @@ TEST_F(Desktops, OnGnomesCompositorThePopupIsInTheCornerAboveOtherWindows) {
   EXPECT_EQ(box.height, kHeight);
   expectFloating(x, popup);
 
-  const unsigned long another = startAnotherProgram(x, compositor->xEnv());
+  const unsigned long another = startAnotherProgram(x, "700x500+0+0", compositor->xEnv());
   ASSERT_NE(another, 0u) << files::read(home / "other.log").value_or("");
   ASSERT_TRUE(waitFor([&] { return x.activeWindow() == another; }, 10));
   EXPECT_GT(x.level(popup), x.level(another)) << "the other program's window covers the popup";
@@ -170,7 +153,7 @@ TEST_F(Stacking, AtDoubleScaleThePopupIsInTheCornerAboveAnotherProgram) {
   EXPECT_EQ(box.height, 2 * kHeight);
   expectFloating(x, popup);
 
-  const unsigned long another = startAnotherProgram(x, {});
+  const unsigned long another = startAnotherProgram(x, "700x500+0+0");
   ASSERT_NE(another, 0u) << files::read(home / "other.log").value_or("");
   ASSERT_TRUE(waitFor([&] { return x.activeWindow() == another; }, 10));
   EXPECT_GT(x.level(popup), x.level(another)) << "the other program's window covers the popup";

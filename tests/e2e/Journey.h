@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e/Client.h"
+#include "e2e/XScreen.h"
 
 namespace e2e {
 
@@ -23,6 +24,7 @@ class Journey : public testing::Test {
     client = std::make_unique<Client>(home, service->url(), *desktop);
   }
   void TearDown() override {
+    other.reset();
     client.reset();
     service.reset();
     desktop.reset();
@@ -156,8 +158,26 @@ class Journey : public testing::Test {
     return bytes && bytes->size() > 8 && bytes->substr(1, 3) == "PNG";
   }
 
+  // Another program's window, xmessage at `geometry` ("WxH+X+Y"), activated as the operator
+  // does when turning to it; 0 when it never showed.
+  unsigned long startAnotherProgram(const XScreen& x, const std::string& geometry,
+                                    const std::map<std::string, std::string>& env = {}) {
+    other = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/xmessage", "-title", "Another program", "-geometry", geometry, "Another program"},
+        env, home / "other.log");
+    unsigned long window = 0;
+    waitFor([&] {
+      auto found = x.windowsNamed("^Another program$");
+      window = found.empty() ? 0 : found.front();
+      return window != 0;
+    });
+    if (window) x.activate(window);
+    return window;
+  }
+
   bool notificationService = true;  // false: a bare session bus, nothing shows notifications
   std::filesystem::path home;
+  std::unique_ptr<Child> other;  // another program's window
   std::unique_ptr<Service> service;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<Client> client;

@@ -83,12 +83,15 @@ class Orca {
   // What Orca stands on now, from its own record («[password text | name]»); empty when nothing.
   std::string locus() const {
     const std::string text = files::read(log_).value_or("");
+    static const std::string cleared = "(being cleared)";
     size_t at = std::string::npos;
-    for (const char* tag : {"Changing locusOfFocus from ", "Changing locus of focus from ", "(being cleared)"}) {
+    // Orca 43, then Orca 48.
+    for (const std::string& tag :
+         {std::string("Changing locusOfFocus from "), std::string("Changing locus of focus from "), cleared}) {
       size_t found = text.rfind(tag);
       if (found != std::string::npos && (at == std::string::npos || found > at)) at = found;
     }
-    if (at == std::string::npos || text.compare(at, 15, "(being cleared)") == 0) return {};
+    if (at == std::string::npos || text.compare(at, cleared.size(), cleared) == 0) return {};
     const size_t notify = text.find("Notify:", at);
     const size_t to = notify == std::string::npos ? notify : text.rfind(" to ", notify);
     if (to == std::string::npos || to < at) return {};

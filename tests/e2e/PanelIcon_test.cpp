@@ -18,7 +18,6 @@ constexpr e2e::Rgb kGround{0x23, 0x26, 0x2B}, kGreen{0x2B, 0xDB, 0x7C}, kOrange{
 class PanelIcon : public e2e::Journey {
  protected:
   void TearDown() override {
-    other.reset();
     client.reset();
     panel.reset();
     Journey::TearDown();
@@ -76,7 +75,6 @@ class PanelIcon : public e2e::Journey {
 
   e2e::XScreen x;
   std::unique_ptr<e2e::XfcePanel> panel;
-  std::unique_ptr<e2e::Child> other;
   unsigned long otherWindow = 0;
   Look now;
   std::optional<e2e::Box> place;
@@ -110,18 +108,9 @@ TEST_F(PanelIcon, ThePanelDrawsTheIconAndTheAttentionMarkAndItsClicksBringOrHide
   unsigned long main = mainWindow();
   ASSERT_NE(main, 0u);
   const e2e::Box window = x.geometry(main);
-  other = std::make_unique<e2e::Child>(
-      std::vector<std::string>{"/usr/bin/xmessage", "-title", "Another program", "-geometry",
-                               std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
-                                   std::to_string(window.x) + "+" + std::to_string(window.y),
-                               "Another program"},
-      std::map<std::string, std::string>{}, home / "other.log");
-  ASSERT_TRUE(waitFor([&] {
-    auto found = x.windowsNamed("^Another program$");
-    otherWindow = found.empty() ? 0 : found.front();
-    return otherWindow != 0;
-  }));
-  x.activate(otherWindow);
+  otherWindow = startAnotherProgram(x, std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
+                                         std::to_string(window.x) + "+" + std::to_string(window.y));
+  ASSERT_NE(otherWindow, 0u);
   ASSERT_TRUE(waitFor([&] { return x.activeWindow() == otherWindow && x.level(otherWindow) > x.level(main); }, 10));
   clickTheIcon();
   ASSERT_TRUE(inFront()) << "the covered window did not come forward";

@@ -88,11 +88,10 @@ TEST_F(Spoken, ThePinIsNeverSaidAndEachScreenSaysWhatItIs) {
   e2e::XScreen x(desktop->env());
   const auto main = x.windows(client->pid());
   ASSERT_FALSE(main.empty());
-  e2e::Child other({"/usr/bin/xmessage", "-title", "Another program", "-geometry", "300x200+0+0", "Another program"}, {},
-                   home / "other.log");
-  ASSERT_TRUE(waitFor([&] { return !x.windowsNamed("^Another program$").empty(); }));
-  const unsigned long otherWindow = x.windowsNamed("^Another program$").front();
+  const unsigned long otherWindow = startAnotherProgram(x, "300x200+0+0");
+  ASSERT_NE(otherWindow, 0u);
   ASSERT_TRUE(waitFor([&] { return x.activeWindow() == otherWindow; }, 10));
+  // A key in the client first: leaving it then is the operator's doing, which Orca follows.
   client->press("BackSpace");
   e2e::Client::pressHere("alt+Tab");
   ASSERT_TRUE(waitFor([&] { return x.activeWindow() == otherWindow; }, 10));
@@ -285,5 +284,3 @@ TEST_F(Spoken, AVisitorsMessageIsHeardAndAnsweredFromTheKeyboard) {
 }
 
 }  // namespace
-
-
